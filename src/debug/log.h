@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace vantrel {
+
+// Writes one log line: two spaces per scenario call-stack entry, the formatted
+// message (at most 10240 bytes) and a newline. Nothing is written while the
+// debug mode is 0 or when `level` is above the debug level.
+//   level 0: shown whenever the log is on; 1: errors that drop a command;
+//   2: text that did not fit a message layer; 3: notes and the dispatch trace.
+void log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void vlog(int level, const char* format, va_list args);
+
+// Process-wide destination and filter of the log.
+class CLogSink {
+public:
+    static constexpr size_t kFormatLimit = 10240;
+
+    static CLogSink& instance();
+
+    int debugMode() const { return m_mode; }
+    int debugLevel() const { return m_level; }
+    void setDebugMode(int mode) { m_mode = mode; }
+    void setDebugLevel(int level) { m_level = level; }
+
+    // Depth of the scenario call stack, used for indentation; the engine sets it.
+    void setDepthProvider(std::function<int()> provider) { m_depth = std::move(provider); }
+
+    // Every written line is also appended to this file ("" turns the copy off).
+    // Returns true when the file could not be opened.
+    bool setCopyFile(const std::string& path);
+
+    // Mode 2 keeps lines for the debugger channel until they are taken.
+    std::string takePending();
+
+    // Lines written since the last call (kept only when capture is on; for tests).
+    void setCapture(bool on);
+    std::string takeCaptured();
+
+    void write(int level, const char* format, va_list args);
+
+private:
+    CLogSink() = default;
+    ~CLogSink();
+
+    int m_mode = 0;
+    int m_level = 0;
+    std::function<int()> m_depth;
+    std::FILE* m_copy = nullptr;
+    bool m_capture = false;
+    std::string m_captured;
+    std::string m_pending;
+};
+
+}  // namespace vantrel
