@@ -31,6 +31,8 @@ constexpr int kLevelCount = 6;
 
 // Temporaries kept for reuse after an evaluation; more are freed.
 constexpr size_t kKeptTemporaries = 1024;
+// Tokens kept for reuse by one nesting level.
+constexpr size_t kKeptLevelCapacity = 4096;
 
 bool isBlank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -169,6 +171,12 @@ CCompute::Operand CCompute::evaluateLevel(std::string_view text, size_t& pos, in
     Level& level = m_levels[depth];
     std::vector<Token>& tokens = level.tokens;
     tokens.clear();
+    if (tokens.capacity() > kKeptLevelCapacity) {
+        // Let go of the room a very long text needed.
+        std::vector<Token>().swap(tokens);
+        std::string().swap(level.name);
+        std::string().swap(level.literal);
+    }
     unsigned levelsPresent = 0;
 
     const size_t end = text.size();
