@@ -119,6 +119,11 @@ std::string parseOptions(int argc, char** argv, const std::string& command, COpt
     return {};
 }
 
+std::string mountError(const std::string& archive) {
+    if (vantrel::findOnDisk(archive).empty()) return "cannot open " + archive;
+    return archive + " is not a pf0-pf3 archive, or its index is damaged";
+}
+
 int create(const COptions& options) {
     if (options.positional.size() != 2) return usageError("create needs FOLDER and ARCHIVE");
     const std::string& folder = options.positional[0];
@@ -174,11 +179,6 @@ int list(const COptions& options) {
                     vantrel::displayName(file.physicalPath()).c_str());
     }
     return 0;
-}
-
-std::string mountError(const std::string& archive) {
-    if (vantrel::findOnDisk(archive).empty()) return "cannot open " + archive;
-    return archive + " is not a pf0-pf3 archive, or its index is damaged";
 }
 
 // The disk path of an entry under `folder`, or "" when the name would leave
