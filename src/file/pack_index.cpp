@@ -69,9 +69,9 @@ bool readIndexBlock(int version, const uint8_t* data, size_t size,
     CBoundedReader reader(data, size);
     uint32_t count;
     if (!reader.fieldTable() || !reader.u32(count)) return true;
-    // Smallest entry: an empty name and two numbers (pf1) or a nested header.
-    const size_t smallest = version == 1 ? 12 : 24;
-    entries.reserve(std::min<size_t>(count, reader.left() / smallest));
+    // The count is not trusted for reserving memory: entries are added as
+    // they are read, so a damaged count cannot make the index grow beyond what
+    // the block holds.
     for (uint32_t i = 0; i < count; ++i) {
         CPackIndexEntry entry;
         if (!reader.string(entry.name)) return true;
