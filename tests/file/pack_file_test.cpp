@@ -52,8 +52,7 @@ TEST_F(PackFileTest, EveryVersionReadsBackWhatWasPacked) {
 
 TEST_F(PackFileTest, Pf3NeedsTheKeyItWasWrittenWith) {
     CPackFile::ArchiveKey key;
-    ASSERT_FALSE(
-        CPackFile::parseArchiveKey("00112233445566778899AABBCCDDEEFF00112233", key));
+    ASSERT_FALSE(CPackFile::parseArchiveKey("00112233445566778899AABBCCDDEEFF00112233", key));
     EXPECT_EQ(key[0], 0x00);
     EXPECT_EQ(key[10], 0xAA);
     EXPECT_EQ(key[19], 0x33);
@@ -128,8 +127,16 @@ TEST_F(PackFileTest, ArchiveAppendedToAnExecutable) {
     const Case cases[] = {
         {"MZ pf0", fakeProgram("MZ", 700), 0},
         {"MZ pf2", fakeProgram("MZ", 700), 2},
-        {"ELF pf0", fakeProgram("\x7f" "ELF", 900), 0},
-        {"ELF pf3", fakeProgram("\x7f" "ELF", 900), 3},
+        {"ELF pf0",
+         fakeProgram("\x7f"
+                     "ELF",
+                     900),
+         0},
+        {"ELF pf3",
+         fakeProgram("\x7f"
+                     "ELF",
+                     900),
+         3},
         {"this test program", readFile("/proc/self/exe"), 2},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,7 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 // Runs each test in a fresh temporary folder as the current directory and
 // puts the process-wide archive state (root path, key, caches) back afterwards.
 class PackTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_oldCwd = std::filesystem::current_path();
         std::filesystem::current_path(m_dir.path());
@@ -68,7 +68,7 @@ protected:
 
     TempDir m_dir;
 
-private:
+  private:
     std::filesystem::path m_oldCwd;
     std::string m_oldRoot;
     CPackFile::ArchiveKey m_oldKey{};
