@@ -20,7 +20,8 @@ struct CRun {
 
 // Runs vantrel-pack with `arguments` (already quoted) in the current folder.
 CRun runPack(const std::string& arguments) {
-    const std::string command = std::string("'") + VANTREL_BIN_DIR + "/vantrel-pack' " + arguments + " 2>&1";
+    const std::string command =
+        std::string("'") + VANTREL_BIN_DIR + "/vantrel-pack' " + arguments + " 2>&1";
     CRun run;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -33,7 +34,7 @@ CRun runPack(const std::string& arguments) {
 }
 
 class PackToolTest : public PackTest {
-protected:
+  protected:
     void SetUp() override {
         PackTest::SetUp();
         m_dir.write("game/main.iet", "[lyc id=bg file=bg01]\n");
@@ -54,7 +55,8 @@ TEST_F(PackToolTest, CreateListExtractEveryVersion) {
         SCOPED_TRACE("pf" + std::to_string(version));
         CPackFile::clearCache();
         const std::string archive = "v" + std::to_string(version) + ".pfs";
-        const CRun create = runPack("create -version " + std::to_string(version) + " game " + archive);
+        const CRun create =
+            runPack("create -version " + std::to_string(version) + " game " + archive);
         ASSERT_EQ(create.exitCode, 0) << create.output;
         EXPECT_EQ(m_dir.read(archive).substr(0, 3), "pf" + std::to_string(version));
 
@@ -67,9 +69,9 @@ TEST_F(PackToolTest, CreateListExtractEveryVersion) {
         const CRun extract = runPack("extract " + archive + " " + out);
         ASSERT_EQ(extract.exitCode, 0) << extract.output;
         for (const char* name : {"main.iet", "bg/sky.png", "se/voice/v01.ogg", "empty.txt"}) {
-            EXPECT_EQ(m_dir.read(out + "/" + name), m_dir.read(std::string("game/") + name)) << name;
+            EXPECT_EQ(m_dir.read(out + "/" + name), m_dir.read(std::string("game/") + name))
+                << name;
         }
-        fs::remove_all("game_copy");
 
         CPackFile::setRootPath(archive);
         expectGameReadable();
@@ -77,7 +79,7 @@ TEST_F(PackToolTest, CreateListExtractEveryVersion) {
 }
 
 TEST_F(PackToolTest, SplitArchiveReadsAsOne) {
-    const CRun create = runPack("create -version 1 -split 2K game root.pfs");
+    const CRun create = runPack("create -version 1 -split 1K game root.pfs");
     ASSERT_EQ(create.exitCode, 0) << create.output;
     EXPECT_TRUE(fs::exists("root.pfs.000"));
     EXPECT_TRUE(fs::exists("root.pfs.001"));
@@ -108,8 +110,7 @@ TEST_F(PackToolTest, AttachToAnExecutable) {
     const CRun attach = runPack("attach -version 2 '" + tool + "' game packed-tool");
     ASSERT_EQ(attach.exitCode, 0) << attach.output;
     // Still a working program...
-    const CRun help = CRun{std::system("./packed-tool --help >/dev/null") == 0 ? 0 : 1, ""};
-    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(std::system("./packed-tool --help >/dev/null"), 0);
     // ...and a root archive.
     CPackFile::setRootPath("packed-tool");
     expectGameReadable();
@@ -157,7 +158,9 @@ TEST_F(PackToolTest, ErrorsAreClearAndFail) {
         const CRun run = runPack(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        if (c.exitCode == 2) EXPECT_NE(run.output.find("usage:"), std::string::npos);
+        if (c.exitCode == 2) {
+            EXPECT_NE(run.output.find("usage:"), std::string::npos);
+        }
     }
     EXPECT_FALSE(fs::exists("x.pfs"));
 }
