@@ -13,7 +13,7 @@ class CBinaryStream {
   public:
     // One memory block: `length` bytes of data at `data`. The stream frees the
     // data of blocks that own it. The last block may have room after its data
-    // (`free()` bytes).
+    // (`freeBytes()` bytes).
     class CMemoryInfo {
       public:
         size_t length = 0;
@@ -61,10 +61,10 @@ class CBinaryStream {
     size_t size() const;
 
     // The blocks in order; the last one is the block being written: `used()`
-    // bytes of it hold data and `free()` bytes are still room.
+    // bytes of it hold data and `freeBytes()` bytes are still room.
     const std::deque<CMemoryInfo>& blocks() const { return m_blocks; }
     size_t used() const { return m_used; }
-    size_t free() const { return m_free; }
+    size_t freeBytes() const { return m_free; }
 
   private:
     // Marks the last block as holding exactly its used bytes, so that other

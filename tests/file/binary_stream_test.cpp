@@ -25,18 +25,18 @@ TEST(BinaryStreamTest, BlocksGrowToTwiceTheLastOne) {
     stream.write(a.data(), a.size());
     EXPECT_EQ(blockLengths(stream), std::vector<size_t>{1000});
     EXPECT_EQ(stream.used(), 1000u);
-    EXPECT_EQ(stream.free(), 24u);  // first block: at least 1024
+    EXPECT_EQ(stream.freeBytes(), 24u);  // first block: at least 1024
 
     // 24 bytes fill the first block, the rest opens a block of 2 x 1024.
     stream.write(b.data(), b.size());
     EXPECT_EQ(blockLengths(stream), (std::vector<size_t>{1024, 76}));
-    EXPECT_EQ(stream.free(), 2048u - 76u);
+    EXPECT_EQ(stream.freeBytes(), 2048u - 76u);
 
     // Larger than twice the previous block: the new block takes the rest whole.
     stream.write(c.data(), c.size());
     const size_t firstPart = 2048 - 76;
     EXPECT_EQ(blockLengths(stream), (std::vector<size_t>{1024, 2048, c.size() - firstPart}));
-    EXPECT_EQ(stream.free(), 0u);
+    EXPECT_EQ(stream.freeBytes(), 0u);
     EXPECT_EQ(stream.position(), 11100u);
     EXPECT_EQ(stream.size(), 11100u);
     EXPECT_EQ(contents(stream), a + b + c);
