@@ -65,6 +65,15 @@ CScriptBlock::CScriptBlock(std::string_view name, const ParamMap& params, int li
     }
 }
 
+CScriptBlock::CScriptBlock(std::string_view name, std::string_view key, std::string_view value,
+                           int line)
+    : m_line(line) {
+    m_data.reserve(packedSize(name) + packedSize(key) + packedSize(value));
+    appendPacked(m_data, name);
+    appendPacked(m_data, key);
+    appendPacked(m_data, value);
+}
+
 std::string_view CScriptBlock::name() const {
     const char* pos = m_data.data();
     return readPacked(pos);

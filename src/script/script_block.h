@@ -61,6 +61,8 @@ class CScriptBlock {
     CScriptBlock();
     explicit CScriptBlock(std::string_view name, int line = 0);
     CScriptBlock(std::string_view name, const ParamMap& params, int line);
+    // A block with one parameter, such as a text block.
+    CScriptBlock(std::string_view name, std::string_view key, std::string_view value, int line);
 
     std::string_view name() const;
     void setName(std::string_view name);

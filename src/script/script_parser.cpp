@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "core/charset.h"
-
 namespace vantrel {
 
 CScriptParser::CScriptParser() {
@@ -23,6 +21,7 @@ void CScriptParser::setText(const char* text, int charset) {
 void CScriptParser::setSpecialChars(const std::string& chars) {
     m_special = ByteSet();
     for (char c : chars) m_special.add(static_cast<unsigned char>(c));
+    rebuildTables();
 }
 
 void CScriptParser::setLineTagSigns(const std::string& signs) {
@@ -44,11 +43,18 @@ std::string CScriptParser::lineTagSigns() const {
 void CScriptParser::setBracket(char open, char close) {
     m_openers.add(static_cast<unsigned char>(open));
     m_closeOf[static_cast<unsigned char>(open)] = static_cast<unsigned char>(close);
+    rebuildTables();
+}
+
+void CScriptParser::setEscapeChar(char escape) {
+    m_escape = static_cast<unsigned char>(escape);
+    rebuildTables();
 }
 
 void CScriptParser::clearBrackets() {
     m_openers = ByteSet();
     m_closeOf.fill(0);
+    rebuildTables();
 }
 
 void CScriptParser::addLineComment(const std::string& marker) {
@@ -75,6 +81,11 @@ void CScriptParser::rebuildTables() {
         m_skipStart.add(static_cast<unsigned char>(marker[0]));
     for (const auto& pair : m_blockComments)
         m_skipStart.add(static_cast<unsigned char>(pair.first[0]));
+    for (int b = 1; b < 0x80; ++b) {
+        unsigned char c = static_cast<unsigned char>(b);
+        m_plainText.has[c] =
+            c != '\n' && c != m_escape && !m_special[c] && !m_openers[c] && !m_skipStart[c];
+    }
 }
 
 void CScriptParser::onSpecialChar(char) {}
@@ -84,12 +95,6 @@ void CScriptParser::onTextLineBegin() {}
 void CScriptParser::onText(const std::string&) {}
 void CScriptParser::onTextLineEnd(const std::string&) {}
 void CScriptParser::onBlankLine() {}
-
-size_t CScriptParser::charLength(const char* p) const {
-    size_t n = 1 + static_cast<size_t>(leadByteLength(static_cast<unsigned char>(*p), m_charset));
-    size_t left = static_cast<size_t>(m_end - p);
-    return n < left ? n : left;
-}
 
 void CScriptParser::consumeChar() {
     if (*m_pos == '\n') {
@@ -290,13 +295,25 @@ void CScriptParser::readLineTag(char sign) {
 void CScriptParser::readText() {
     if (atLineStart()) onTextLineBegin();
     std::string text;
-    size_t lastOffset = 0;
+    // The last character taken, as it stands in the source.
+    const char* last = nullptr;
+    size_t lastLength = 0;
     while (m_pos < m_end) {
+        // Plain single bytes are taken as one run.
+        const char* run = m_pos;
+        while (m_pos < m_end && m_plainText[static_cast<unsigned char>(*m_pos)]) ++m_pos;
+        if (m_pos != run) {
+            text.append(run, static_cast<size_t>(m_pos - run));
+            last = m_pos - 1;
+            lastLength = 1;
+            m_lineStart = 0;
+            if (m_pos >= m_end) break;
+        }
         unsigned char c = static_cast<unsigned char>(*m_pos);
         if (m_skipStart[c] && skipInsignificant(false, false)) continue;
         if (c == '\n') {
             onText(text);
-            onTextLineEnd(text.substr(lastOffset));
+            onTextLineEnd(last ? std::string(last, lastLength) : std::string());
             consumeChar();
             return;
         }
@@ -307,10 +324,10 @@ void CScriptParser::readText() {
             m_lineStart = 0;
             if (m_pos >= m_end) break;
         }
-        const char* start = m_pos;
+        last = m_pos;
         consumeChar();
-        lastOffset = text.size();
-        text.append(start, static_cast<size_t>(m_pos - start));
+        lastLength = static_cast<size_t>(m_pos - last);
+        text.append(last, lastLength);
     }
     onText(text);
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/charset.h"
+
 namespace vantrel {
 
 // Configurable tokenizer of scenario text. It walks a NUL-terminated byte
@@ -56,7 +58,7 @@ class CScriptParser {
     void addLineComment(const std::string& marker);
     void addBlockComment(const std::string& open, const std::string& close);
     void clearComments();
-    void setEscapeChar(char escape) { m_escape = static_cast<unsigned char>(escape); }
+    void setEscapeChar(char escape);
     char escapeChar() const { return static_cast<char>(m_escape); }
     void setLetterLineTags(bool on) { m_letterLineTags = on; }
     bool letterLineTags() const { return m_letterLineTags; }
@@ -98,7 +100,12 @@ class CScriptParser {
     bool atEnd() const { return m_pos >= m_end; }
     bool atLineStart() const { return m_lineStart != 0; }
     // Bytes of the character at `p`, never reaching past the end.
-    size_t charLength(const char* p) const;
+    size_t charLength(const char* p) const {
+        size_t n =
+            1 + static_cast<size_t>(leadByteLength(static_cast<unsigned char>(*p), m_charset));
+        size_t left = static_cast<size_t>(m_end - p);
+        return n < left ? n : left;
+    }
     // Consumes one whole character and keeps the line counters.
     void consumeChar();
 
@@ -126,6 +133,10 @@ class CScriptParser {
     bool m_letterLineTags = true;
     // Bytes that may start insignificant input other than a space or newline.
     ByteSet m_skipStart;
+    // Single bytes that text takes without a second look: not a newline, not
+    // special, no tag opening, no escape, no start of insignificant input and
+    // no lead byte under any character set.
+    ByteSet m_plainText;
     bool m_inserting = false;
 };
 

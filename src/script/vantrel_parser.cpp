@@ -71,9 +71,7 @@ void CVantrelParser::onText(const std::string& text) {
             after[1] == ' ' && rawSpaces < text.size())
             from = rawSpaces;
     }
-    CScriptBlock block("print", currentLine());
-    block.set("data", std::string_view(text).substr(from));
-    m_blocks.push_back(std::move(block));
+    m_blocks.emplace_back("print", "data", std::string_view(text).substr(from), currentLine());
 }
 
 void CVantrelParser::onSpecialChar(char c) {
