@@ -11,9 +11,11 @@ namespace vantrel {
 std::string scenarioTextToUtf8(std::string_view text, int charset) {
     bool ascii = true;
     for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || charset == kUtf8) return std::string(text);
+    if (ascii) return std::string(text);
 
-    iconv_t cd = iconv_open("UTF-8", charset == kEucJp ? "EUC-JP" : "CP932");
+    // UTF-8 goes through the converter too, which checks it.
+    const char* from = charset == kUtf8 ? "UTF-8" : charset == kEucJp ? "EUC-JP" : "CP932";
+    iconv_t cd = iconv_open("UTF-8", from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
 
     std::string out;
