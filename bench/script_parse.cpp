@@ -198,7 +198,7 @@ void BM_ParseShiftJisScenario(benchmark::State& state) {
     state.counters["blocks"] = static_cast<double>(blocks);
     state.counters["labels"] = static_cast<double>(labels);
 }
-BENCHMARK(BM_ParseShiftJisScenario)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParseShiftJisScenario)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
