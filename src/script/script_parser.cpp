@@ -81,7 +81,7 @@ void CScriptParser::rebuildTables() {
         m_skipStart.add(static_cast<unsigned char>(marker[0]));
     for (const auto& pair : m_blockComments)
         m_skipStart.add(static_cast<unsigned char>(pair.first[0]));
-    for (int b = 1; b < 0x80; ++b) {
+    for (int b = 1; b < 0x100; ++b) {
         unsigned char c = static_cast<unsigned char>(b);
         m_plainText.has[c] =
             c != '\n' && c != m_escape && !m_special[c] && !m_openers[c] && !m_skipStart[c];
@@ -95,17 +95,6 @@ void CScriptParser::onTextLineBegin() {}
 void CScriptParser::onText(const std::string&) {}
 void CScriptParser::onTextLineEnd(const std::string&) {}
 void CScriptParser::onBlankLine() {}
-
-void CScriptParser::consumeChar() {
-    if (*m_pos == '\n') {
-        ++m_line;
-        ++m_lineStart;
-        ++m_pos;
-    } else {
-        m_lineStart = 0;
-        m_pos += charLength(m_pos);
-    }
-}
 
 size_t CScriptParser::lineCommentAt() const {
     size_t left = static_cast<size_t>(m_end - m_pos);
@@ -299,13 +288,18 @@ void CScriptParser::readText() {
     const char* last = nullptr;
     size_t lastLength = 0;
     while (m_pos < m_end) {
-        // Plain single bytes are taken as one run.
+        // Characters without a meaning of their own are taken as one run;
+        // a multi-byte character always whole.
         const char* run = m_pos;
-        while (m_pos < m_end && m_plainText[static_cast<unsigned char>(*m_pos)]) ++m_pos;
+        while (m_pos < m_end) {
+            unsigned char b = static_cast<unsigned char>(*m_pos);
+            if (!m_plainText[b]) break;
+            last = m_pos;
+            m_pos += b < 0x80 ? 1 : charLength(m_pos);
+        }
         if (m_pos != run) {
             text.append(run, static_cast<size_t>(m_pos - run));
-            last = m_pos - 1;
-            lastLength = 1;
+            lastLength = static_cast<size_t>(m_pos - last);
             m_lineStart = 0;
             if (m_pos >= m_end) break;
         }

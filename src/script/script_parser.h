@@ -107,7 +107,16 @@ class CScriptParser {
         return n < left ? n : left;
     }
     // Consumes one whole character and keeps the line counters.
-    void consumeChar();
+    void consumeChar() {
+        if (*m_pos == '\n') {
+            ++m_line;
+            ++m_lineStart;
+            ++m_pos;
+        } else {
+            m_lineStart = 0;
+            m_pos += charLength(m_pos);
+        }
+    }
 
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
@@ -133,9 +142,9 @@ class CScriptParser {
     bool m_letterLineTags = true;
     // Bytes that may start insignificant input other than a space or newline.
     ByteSet m_skipStart;
-    // Single bytes that text takes without a second look: not a newline, not
-    // special, no tag opening, no escape, no start of insignificant input and
-    // no lead byte under any character set.
+    // Bytes that start a character text takes without a second look: not a
+    // newline, not special, no tag opening, no escape and no start of
+    // insignificant input.
     ByteSet m_plainText;
     bool m_inserting = false;
 };
