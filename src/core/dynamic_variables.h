@@ -11,7 +11,7 @@ namespace vantrel {
 // A getter of a missing key returns 0, false or ""; a getter of a key that
 // holds another type throws std::bad_variant_access.
 class CDynamicVariables {
-  public:
+public:
     using StringMap = std::map<std::string, std::string>;
     using Value = std::variant<int, bool, std::string, StringMap>;
 
@@ -32,7 +32,7 @@ class CDynamicVariables {
 
     bool has(const std::string& key) const { return m_values.count(key) != 0; }
 
-  private:
+private:
     std::unordered_map<std::string, Value> m_values;
 };
 
