@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "debug/log.h"
 
 namespace vantrel {
@@ -18,6 +21,17 @@ bool CVideoSystem::start(bool headless) {
     // to the windows as a close, so Ctrl+C shuts the engine down in order.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log(1, "ディスプレイに接続できません: %s", SDL_GetError());
+        return true;
+    }
+    // Without a display SDL falls back to drivers that show nothing; they count
+    // as a display only when chosen explicitly through SDL_VIDEODRIVER.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!chosen || !*chosen) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        log(1, "ディスプレイに接続できません (表示先がありません)");
         return true;
     }
     g_display = true;
