@@ -86,8 +86,9 @@ bool CWindow::create(int left, int top, int clientWidth, int clientHeight,
     int probeHeight = zeroSize ? m_desktopHeight : clientHeight;
     if (native) {
         Uint32 flags = SDL_WINDOW_HIDDEN | sdlWindowFlags(m_style);
-        m_native =
-            SDL_CreateWindow(title.c_str(), m_desktopX, m_desktopY, probeWidth, probeHeight, flags);
+        // Centred at first, so that the final placement moves it by the frame only.
+        m_native = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    probeWidth, probeHeight, flags);
         if (!m_native) {
             log(1, "ウィンドウを作成できません: %s", SDL_GetError());
             return true;

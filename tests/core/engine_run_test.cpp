@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 
 #include "core/window_geometry.h"
 #include "support/process_runner.h"
@@ -21,19 +21,13 @@ struct LoggedWindow {
 
 // The level-3 line the main window writes when it closes.
 LoggedWindow closingWindow(const std::string& log) {
-    static const std::regex line(
-        "メインウィンドウを閉じます: クライアント領域 (\\d+)x(\\d+)、デスクトップ "
-        "(\\d+)x(\\d+)、枠 (\\d+)x(\\d+)");
-    std::smatch m;
     LoggedWindow w;
-    if (!std::regex_search(log, m, line)) return w;
-    w.found = true;
-    w.width = std::stoi(m[1]);
-    w.height = std::stoi(m[2]);
-    w.desktopWidth = std::stoi(m[3]);
-    w.desktopHeight = std::stoi(m[4]);
-    w.frameWidth = std::stoi(m[5]);
-    w.frameHeight = std::stoi(m[6]);
+    const std::string head = "メインウィンドウを閉じます: クライアント領域 ";
+    size_t at = log.find(head);
+    if (at == std::string::npos) return w;
+    w.found = std::sscanf(log.c_str() + at + head.size(), "%dx%d、デスクトップ %dx%d、枠 %dx%d",
+                          &w.width, &w.height, &w.desktopWidth, &w.desktopHeight, &w.frameWidth,
+                          &w.frameHeight) == 6;
     return w;
 }
 
