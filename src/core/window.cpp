@@ -130,6 +130,7 @@ bool CWindow::create(int left, int top, int clientWidth, int clientHeight,
                               m_desktopY + top + m_borderTop);
     }
     if (!parent) topLevelWindows().push_back(this);
+    windowProcedure(this, WM_CREATE, 0, 0);
     return false;
 }
 
