@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,19 +9,16 @@ namespace vantrel {
 
 // Options of a run of the engine, taken from the parsed command line.
 struct RunOptions {
-    bool headless = false;  // -headless: no window, no audio device, virtual clock
-    int frames = 0;         // -frames N: end cleanly after N frames (0: no limit)
-    std::string logFile;    // -log FILE: copy of every log line
-    std::optional<std::array<uint8_t, 20>> archiveKey;  // -archivekey HEX40
-    bool forceSoftwareRender = false;                   // -fsr
+    bool headless = false;                  // -headless: no window, no audio device, virtual clock
+    int frames = 0;                         // -frames N: end cleanly after N frames (0: no limit)
+    std::string logFile;                    // -log FILE: copy of every log line
+    std::optional<std::string> archiveKey;  // -archivekey HEX40 (checked when applied)
+    bool forceSoftwareRender = false;       // -fsr
     // Problems with option values, one message each (the options are ignored).
     std::vector<std::string> problems;
 };
 
 RunOptions readRunOptions(const std::map<std::string, std::string>& arguments);
-
-// 40 hexadecimal digits into 20 bytes; nullopt for anything else.
-std::optional<std::array<uint8_t, 20>> parseArchiveKey(const std::string& hex);
 
 // What a screen-saver start does with its switches (only with SCREEN_SAVER=1).
 enum class ScreenSaverStart {

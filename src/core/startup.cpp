@@ -3,9 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <vector>
 
 #include "core/clock.h"
@@ -21,6 +20,9 @@
 #include "core/video_system.h"
 #include "core/window_geometry.h"
 #include "debug/log.h"
+#include "file/file.h"
+#include "file/pack_file.h"
+#include "file/read_game_file.h"
 
 namespace vantrel {
 
@@ -32,9 +34,22 @@ const char* const kStartupErrorCaption = "起動エラー";
 const char* const kWindowClassName = "Vantrel";
 constexpr int kShowDefault = 10;
 
-bool isRegularFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+// The probe of a root archive candidate: it opens for reading.
+bool opensForReading(const std::string& path) {
+    CFile probe;
+    return !probe.open(path);
+}
+
+// Applies -archivekey; its value is a key, so a message tells its length, never its digits.
+void applyArchiveKey(const std::optional<std::string>& text, std::vector<std::string>& problems) {
+    if (!text) return;
+    CPackFile::ArchiveKey key{};
+    if (CPackFile::parseArchiveKey(*text, key)) {
+        problems.push_back("-archivekey の値が正しくありません (16進数40桁が必要ですが " +
+                           std::to_string(text->size()) + " 文字でした)。既定の鍵を使います。");
+        return;
+    }
+    CPackFile::setArchiveKey(key);
 }
 
 // Releases the process-wide objects in order.
@@ -43,6 +58,7 @@ void shutdownProcess() {
     // Input: the process-wide input object is destroyed here.
     CTimerResolution::destroy();
     // Tweens: every global tween still registered is destroyed here.
+    CPackFile::clearCache();
     CVideoSystem::stop();
     CMessageQueue::instance().clear();
 }
@@ -61,7 +77,7 @@ std::string chooseRootArchive(const std::string& applicationPath, const std::str
 
     bool found = false;
     for (const auto& p : probes) {
-        if (isRegularFile(p)) {
+        if (opensForReading(p)) {
             root = p;
             found = true;
             break;
@@ -75,16 +91,15 @@ std::string chooseRootArchive(const std::string& applicationPath, const std::str
         std::string windowsArchive = chooseWindowsGameArchive(names);
         if (!windowsArchive.empty()) root = gameDataPath + "/" + windowsArchive;
     }
+    CPackFile::setRootPath(root);
     return root;
 }
 
 void readConfiguration() {
     setConfigurationDefaults();
-    std::ifstream in("system.ini", std::ios::binary);
-    if (!in) return;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    // Through the pack-file layer: system.ini may come from the root archive.
+    std::string text;
+    if (readGameFile("system.ini", text)) return;
     CIni ini(kShiftJis);
     ini.parse(text.data(), text.size());
     applyConfiguration(ini);
@@ -111,6 +126,7 @@ int runEngine(int argc, const char* const* argv) {
         problems.push_back("ゲームフォルダに移動できません: " + gameDataPath);
     dv.setString("GameDataPath", gameDataPath);
 
+    applyArchiveKey(options.archiveKey, problems);
     std::string root = chooseRootArchive(applicationPath, gameDataPath);
 
     readConfiguration();

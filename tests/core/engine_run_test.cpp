@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "core/window_geometry.h"
+#include "file/pack_file.h"
+#include "file/pack_writer.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
 
@@ -136,6 +138,56 @@ TEST_F(EngineRun, ScreenSaverSwitches) {
             << r.output;
         EXPECT_EQ(closingWindow(log()).found, c.window) << c.args.back();
     }
+}
+
+// system.ini is read through the pack-file layer, so it can come from the root archive.
+TEST_F(EngineRun, SystemIniFromTheRootArchive) {
+    const std::string ini =
+        "[WINDOWS]\r\nWIDTH=640\r\nHEIGHT=360\r\nDEBUG_MODE=1\r\nDEBUG_LEVEL=3\r\n";
+    std::string error;
+    CPackWriter::CResult written;
+
+    // A Windows game folder: GAME.exe beside GAME.pfs.
+    CPackWriter::COptions options;
+    ASSERT_FALSE(CPackWriter::writeArchive((game.path() / "GAME.pfs").string(),
+                                           {{"system.ini", "", ini}}, options, written, error))
+        << error;
+    game.write("GAME.exe", "MZ");
+    auto r = run({"-headless", "-frames", "2"}, false);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(log().find("ルートアーカイブ: " + game.str() + "/GAME.pfs"), std::string::npos)
+        << log();
+    LoggedWindow w = closingWindow(log());
+    ASSERT_TRUE(w.found) << log();
+    EXPECT_EQ(w.width, 640);
+    EXPECT_EQ(w.height, 360);
+}
+
+TEST_F(EngineRun, ArchiveKeyOptionReadsOwnKeyArchives) {
+    const std::string ini =
+        "[WINDOWS]\r\nWIDTH=320\r\nHEIGHT=200\r\nDEBUG_MODE=1\r\nDEBUG_LEVEL=3\r\n";
+    const std::string hex = "00112233445566778899aabbccddeeff01234567";
+    CPackWriter::COptions options;
+    options.version = 3;
+    ASSERT_FALSE(CPackFile::parseArchiveKey(hex, options.key));
+    std::string error;
+    CPackWriter::CResult written;
+    ASSERT_FALSE(CPackWriter::writeArchive((game.path() / "root.pfs").string(),
+                                           {{"system.ini", "", ini}}, options, written, error))
+        << error;
+
+    auto r = run({"-headless", "-frames", "2", "-archivekey", hex}, false);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    LoggedWindow w = closingWindow(log());
+    ASSERT_TRUE(w.found) << log();
+    EXPECT_EQ(w.width, 320);
+    EXPECT_EQ(w.height, 200);
+
+    // With the built-in key the index does not read: no system.ini, no log, defaults.
+    fs::remove(logPath());
+    r = run({"-headless", "-frames", "2"}, false);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(closingWindow(log()).found);
 }
 
 TEST_F(EngineRun, BadOptionValuesAreReportedAndIgnored) {

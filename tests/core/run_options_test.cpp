@@ -29,23 +29,6 @@ TEST(RunOptions, FromCommandLine) {
     }
 }
 
-TEST(RunOptions, ArchiveKey) {
-    auto key = parseArchiveKey("000102030405060708090a0B0c0D0e0F10111213");
-    ASSERT_TRUE(key);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ((*key)[i], i);
-    for (const char* bad :
-         {"", "00", "000102030405060708090a0b0c0d0e0f1011121",
-          "000102030405060708090a0b0c0d0e0f101112134", "g00102030405060708090a0b0c0d0e0f10111213"})
-        EXPECT_FALSE(parseArchiveKey(bad)) << bad;
-
-    // A bad key is reported without its digits, and the default stays.
-    const std::string secretish = "0123456789abcdef0123456789abcdef012345";
-    RunOptions o = readRunOptions(parseCommandLine("-archivekey " + secretish));
-    EXPECT_FALSE(o.archiveKey);
-    ASSERT_EQ(o.problems.size(), 1u);
-    EXPECT_EQ(o.problems[0].find(secretish), std::string::npos);
-}
-
 TEST(RunOptions, ScreenSaverStart) {
     struct Case {
         const char* line;
