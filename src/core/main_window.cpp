@@ -1,0 +1,165 @@
+#include "core/main_window.h"
+
+#include <SDL.h>
+
+#include "core/dynamic_variables.h"
+#include "core/message_box.h"
+#include "core/virtual_key.h"
+#include "core/window_geometry.h"
+#include "debug/log.h"
+
+namespace vantrel {
+
+namespace {
+const char* const kDesktopTooSmall = "デスクトップ解像度が不足しているため起動できません。";
+
+// Until the display stage reports which renderer it runs, the settings decide.
+bool softwareRendererSelected() {
+    auto& dv = CDynamicVariables::instance();
+    return dv.getBool("ini.ForceSoftwareRender") ||
+           dv.getStringMap("ApplicationArguments").count("fsr") != 0;
+}
+}  // namespace
+
+CMainWindow::CMainWindow() = default;
+
+CMainWindow::~CMainWindow() {
+    CMainWindow::destroy();
+}
+
+void CMainWindow::destroy() {
+    // Engine: the engine object is destroyed here, before the native window.
+    if (m_created) logClientSize("メインウィンドウを閉じます");
+    m_created = false;
+    CGameWindow::destroy();
+    CGameApplication::destroy();
+}
+
+void CMainWindow::logClientSize(const char* what) {
+    int w = m_width, h = m_height;
+    if (m_native) SDL_GetWindowSize(m_native, &w, &h);
+    log(3, "%s: クライアント領域 %dx%d、デスクトップ %dx%d、枠 %dx%d", what, w, h, m_desktopWidth,
+        m_desktopHeight, m_frameWidth, m_frameHeight);
+}
+
+bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHeight,
+                               const std::string& className, const std::string& title,
+                               uint32_t style, int showCommand, CWindow* parent) {
+    if (CGameWindow::createFitted(left, top, clientWidth, clientHeight, className, title, style,
+                                  showCommand, parent))
+        return true;
+    m_created = true;
+    logClientSize("メインウィンドウを作成しました");
+
+    auto& dv = CDynamicVariables::instance();
+    m_fixedAspect = dv.getBool("ini.FixedAspectRatio");
+    m_screenSaver = dv.getBool("ini.ScreenSaver");
+
+    // Input: the process-wide input object is obtained for this window here.
+
+    // Engine: the engine object is constructed here for this window; it
+    // creates the display stage and the renderer.
+
+    if (softwareRendererSelected()) {
+        if (m_width != clientWidth || m_height != clientHeight) {
+            showMessageBox(kDesktopTooSmall, "");
+            return true;
+        }
+        // The software renderer draws at one size only: the window cannot be resized.
+        reposition(m_left, m_top, m_width, m_height, m_style & ~(WS_THICKFRAME | WS_MAXIMIZEBOX),
+                   false);
+    }
+
+    // Engine: the engine object is initialised here (it loads the boot
+    // scenario); its failure is this create's failure.
+    return false;
+}
+
+void CMainWindow::update() {
+    // Engine: each frame advances the global tweens with fps().time(), lets the
+    // input object sample keys and mouse (unless the engine's status skips
+    // input), runs one engine frame, posts WM_DESTROY when the engine reached
+    // its exit state, and sets the limiter's no-wait flag while the engine skips.
+}
+
+void CMainWindow::draw() {
+    // Engine: the display stage draws the layer tree here.
+}
+
+void CMainWindow::frameLimitReached() {
+    postMessage(this, WM_DESTROY);
+}
+
+void CMainWindow::toggleFullScreenThroughEngine() {
+    // Engine: the engine toggles full screen (its renderer follows the new
+    // size); until it exists, the window toggles directly.
+    toggleFullScreen();
+}
+
+void CMainWindow::wheelStep(int) {
+    // Input: the step is reported to the input object here (up +1, down -1).
+}
+
+bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (!CGameWindow::messageHandler(message, wParam, lParam, result)) return false;
+    result = 0;
+    switch (message) {
+        case WM_DESTROY:
+            // Engine: unless the engine is already in its exit state, it runs its
+            // shutdown here (auto-save, system data).
+            postQuitMessage(0);
+            return false;
+        case WM_SIZE:
+            if (wParam == SIZE_RESTORED) {
+                // Engine: the engine recomputes its screen mapping here.
+            } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareRendererSelected()) {
+                toggleFullScreenThroughEngine();
+            }
+            return false;
+        case WM_CLOSE:
+            // The native window stays until the window object is destroyed.
+            postMessage(this, WM_DESTROY);
+            return false;
+        case WM_KEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            if (m_screenSaver) postMessage(this, WM_DESTROY);
+            return false;
+        case WM_SYSKEYDOWN: {
+            if (m_screenSaver) postMessage(this, WM_DESTROY);
+            bool alt = (lParam & kAltDownBit) != 0;
+            bool repeat = (lParam & kRepeatBit) != 0;
+            if (alt && wParam == VK_RETURN && !repeat)
+                toggleFullScreenThroughEngine();
+            else if (alt && wParam == VK_F4)
+                postMessage(this, WM_DESTROY);
+            return false;  // every system key stops here
+        }
+        case WM_MOUSEMOVE:
+            if (m_screenSaver) {
+                int x = lowWord(static_cast<uintptr_t>(lParam));
+                int y = highWord(static_cast<uintptr_t>(lParam));
+                if (m_mouseX == 0 && m_mouseY == 0) {
+                    m_mouseX = x;
+                    m_mouseY = y;
+                } else if (x != m_mouseX || y != m_mouseY) {
+                    postMessage(this, WM_DESTROY);
+                }
+            }
+            return false;
+        case WM_MOUSEWHEEL: {
+            if (m_screenSaver) postMessage(this, WM_DESTROY);
+            int delta = wheelDelta(wParam);
+            if (delta == kWheelDelta)
+                wheelStep(1);
+            else if (delta == -kWheelDelta)
+                wheelStep(-1);
+            return false;
+        }
+        default:
+            return true;
+    }
+}
+
+}  // namespace vantrel

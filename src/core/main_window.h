@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/game_application.h"
+#include "core/game_window.h"
+
+namespace vantrel {
+
+// The engine's one window: runs the frame loop and hands frames, input and
+// window events to the engine object.
+//
+// The engine object (CVantrel) and the input object (CInput) are not part of
+// the program yet. The places where this window creates, initialises, drives
+// and shuts down the engine, and hands input over, are marked "Engine:" and
+// "Input:" below and in main_window.cpp; until they are filled, a run loops
+// over empty frames and shuts down in order.
+class CMainWindow : public CGameApplication, public CGameWindow {
+  public:
+    CMainWindow();
+    ~CMainWindow() override;
+
+    // Destroys the engine object first, then the native window.
+    void destroy() override;
+
+    bool createFitted(int left, int top, int clientWidth, int clientHeight,
+                      const std::string& className, const std::string& title, uint32_t style,
+                      int showCommand, CWindow* parent) override;
+
+    void update() override;
+    void draw() override;
+    bool messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    bool isScreenSaver() const { return m_screenSaver; }
+
+  protected:
+    // The frame limit ends the run like closing the window.
+    void frameLimitReached() override;
+    // One wheel step for the input object: +1 up, -1 down.
+    virtual void wheelStep(int direction);
+
+  private:
+    void toggleFullScreenThroughEngine();
+    void logClientSize(const char* what);
+
+    bool m_created = false;
+    bool m_screenSaver = false;
+    int m_mouseX = 0, m_mouseY = 0;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// Options of a run of the engine, taken from the parsed command line.
+struct RunOptions {
+    bool headless = false;                  // -headless: no window, no audio device, virtual clock
+    int frames = 0;                         // -frames N: end cleanly after N frames (0: no limit)
+    std::string logFile;                    // -log FILE: copy of every log line
+    std::optional<std::string> archiveKey;  // -archivekey HEX40 (checked when applied)
+    bool forceSoftwareRender = false;       // -fsr
+    // Problems with option values, one message each (the options are ignored).
+    std::vector<std::string> problems;
+};
+
+RunOptions readRunOptions(const std::map<std::string, std::string>& arguments);
+
+// What a screen-saver start does with its switches (only with SCREEN_SAVER=1).
+enum class ScreenSaverStart {
+    Preview,   // p or P: end at once
+    Settings,  // neither s nor S: show the settings message, then end
+    Show,      // s or S: run normally
+};
+ScreenSaverStart screenSaverStart(const std::map<std::string, std::string>& arguments);
+
+}  // namespace vantrel

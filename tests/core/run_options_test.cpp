@@ -1,0 +1,47 @@
+#include "core/run_options.h"
+
+#include <gtest/gtest.h>
+
+#include "core/command_line.h"
+
+namespace vantrel {
+namespace {
+
+TEST(RunOptions, FromCommandLine) {
+    RunOptions o =
+        readRunOptions(parseCommandLine("game -headless -frames 30 -log 'run log.txt' -fsr"));
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 30);
+    EXPECT_EQ(o.logFile, "run log.txt");
+    EXPECT_TRUE(o.forceSoftwareRender);
+    EXPECT_FALSE(o.archiveKey);
+    EXPECT_TRUE(o.problems.empty());
+
+    RunOptions none = readRunOptions(parseCommandLine("game"));
+    EXPECT_FALSE(none.headless);
+    EXPECT_EQ(none.frames, 0);
+
+    for (const char* bad :
+         {"-frames", "-frames 0", "-frames -3", "-frames 12x", "-frames 99999999999"}) {
+        RunOptions b = readRunOptions(parseCommandLine(bad));
+        EXPECT_EQ(b.frames, 0) << bad;
+        EXPECT_EQ(b.problems.size(), 1u) << bad;
+    }
+}
+
+TEST(RunOptions, ScreenSaverStart) {
+    struct Case {
+        const char* line;
+        ScreenSaverStart start;
+    } cases[] = {
+        {"-p", ScreenSaverStart::Preview},    {"/P 1234", ScreenSaverStart::Preview},
+        {"", ScreenSaverStart::Settings},     {"/c:1234", ScreenSaverStart::Settings},
+        {"/s", ScreenSaverStart::Show},       {"-S", ScreenSaverStart::Show},
+        {"/s /p", ScreenSaverStart::Preview},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(screenSaverStart(parseCommandLine(c.line)), c.start) << c.line;
+}
+
+}  // namespace
+}  // namespace vantrel
