@@ -131,6 +131,7 @@ void CGlLayer::Draw(const CMatrix2D& matrix, float opacity, int flags) {
     glUniform1i(p.uMaskMode, mask ? (mask->GetPixelBits() == ISurface::PIXEL_32 ? 2 : 1) : 0);
     glUniform1i(p.uMode, drawMode);
     glUniform1i(p.uHasAlpha, hasAlpha ? 1 : 0);
+    glUniform1i(p.uOpaque, !useImage && image->GetPixelBits() == ISurface::PIXEL_24 ? 1 : 0);
     glUniform1f(p.uOpacity, float(o) / 255.0f);
     const uint32_t key = GetColorKey();
     glUniform3i(p.uKey, int((key >> 16) & 0xFF), int((key >> 8) & 0xFF), int(key & 0xFF));

@@ -38,6 +38,7 @@ uniform int uBilinear;
 uniform int uMaskMode;   // 0 none, 1 red channel (PIXEL_8), 2 alpha channel (PIXEL_32)
 uniform int uMode;       // 0 normal, 1 add, 2 multiply, 3 transparent colour, 4 screen
 uniform int uHasAlpha;
+uniform int uOpaque;     // colour-only image: samples inside the area are opaque
 uniform float uOpacity;  // o / 255
 uniform ivec3 uKey;      // transparent colour as R, G, B bytes
 out vec4 fragColor;
@@ -51,7 +52,8 @@ void main() {
     vec4 s;
     float m = 1.0;
     bool hasMask = uMaskMode != 0;
-    if (any(lessThan(ip, uArea.xy)) || any(greaterThanEqual(ip, uArea.zw))) {
+    bool inside = !(any(lessThan(ip, uArea.xy)) || any(greaterThanEqual(ip, uArea.zw)));
+    if (!inside) {
         s = vec4(0.0);
         hasMask = false;
     } else if (uBilinear != 0 && ip.x + 1 < uArea.z && ip.y + 1 < uArea.w) {
@@ -63,6 +65,7 @@ void main() {
         s = texelFetch(uImage, ip, 0);
         if (hasMask) m = maskValue(texelFetch(uMask, ip, 0));
     }
+    if (inside && uOpaque != 0) s.a = 1.0;
     if (hasMask) s.a = floor(s.a * 255.0 * (m * 255.0 + 1.0) / 256.0 + 0.001) / 255.0;
 
     if (uMode == 3) {
@@ -149,6 +152,7 @@ bool CGlProgram::Build(std::string& error) {
     uMaskMode = glGetUniformLocation(program, "uMaskMode");
     uMode = glGetUniformLocation(program, "uMode");
     uHasAlpha = glGetUniformLocation(program, "uHasAlpha");
+    uOpaque = glGetUniformLocation(program, "uOpaque");
     uOpacity = glGetUniformLocation(program, "uOpacity");
     uKey = glGetUniformLocation(program, "uKey");
     Use();

@@ -22,7 +22,7 @@ class CGlProgram {
     // Uniform locations.
     int uTarget = -1, uRect = -1, uImage = -1, uMask = -1, uStart = -1, uStepX = -1, uStepY = -1,
         uArea = -1, uTexSize = -1, uBilinear = -1, uMaskMode = -1, uMode = -1, uHasAlpha = -1,
-        uOpacity = -1, uKey = -1, uOrigin = -1;
+        uOpaque = -1, uOpacity = -1, uKey = -1, uOrigin = -1;
 };
 
 }  // namespace vantrel

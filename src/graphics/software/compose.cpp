@@ -68,6 +68,7 @@ std::shared_ptr<CSurface> TransformImage(ISurface& image, ISurface* mask, const 
     src.y0 = area.GetTop();
     src.x1 = area.GetLeft() + area.GetWidth();
     src.y1 = area.GetTop() + area.GetHeight();
+    src.opaque = image.GetPixelBits() == ISurface::PIXEL_24;
     const bool bilinear = smoothing && !matrix.IsTranslation();
     if (src.pixels) {
         uint32_t rx = uint32_t(startX), ry = uint32_t(startY);

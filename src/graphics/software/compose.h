@@ -20,7 +20,9 @@ int32_t ToFixed(double value);
 
 // Inverse mapping of `area` (a rectangle inside `image`) under `matrix` into
 // a new PIXEL_32 surface covering `bounds`. `mask`, when given, is a PIXEL_8
-// surface of the image's size whose samples scale the result alpha. Nearest
+// surface of the image's size whose samples scale the result alpha. A
+// colour-only (PIXEL_24) image is treated as opaque: its fourth byte is not
+// alpha, so samples inside the area get alpha 255. Nearest
 // sampling when the matrix is a pure translation or `smoothing` is off.
 // Null when the surface cannot be made.
 std::shared_ptr<CSurface> TransformImage(ISurface& image, ISurface* mask, const CRect& area,

@@ -18,6 +18,9 @@ struct TransformSource {
     int y0 = 0;
     int x1 = 0;
     int y1 = 0;
+    // Colour-only source: samples inside the area get alpha 255 whatever the
+    // fourth byte holds.
+    bool opaque = false;
 };
 
 // Fills `count` destination pixels. The source position of the first is

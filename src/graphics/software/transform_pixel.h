@@ -42,12 +42,14 @@ inline void samplePixel(uint8_t* out, int32_t x, int32_t y, const TransformSourc
         src.mask ? src.mask + size_t(iy) * size_t(src.maskPitch) + size_t(ix) : nullptr;
     if (!bilinear || ix + 1 >= src.x1 || iy + 1 >= src.y1) {
         std::memcpy(out, p, 4);
+        if (src.opaque) out[3] = 255;
         if (m) maskAlpha(out, m[0]);
         return;
     }
     const BilinearWeights w((x >> 8) & 255, (y >> 8) & 255);
     const uint8_t* q = p + src.pitch;
     for (int c = 0; c < 4; ++c) out[c] = uint8_t(w.apply(p[c], p[4 + c], q[c], q[4 + c]));
+    if (src.opaque) out[3] = 255;
     if (m) {
         const uint8_t* mq = m + src.maskPitch;
         maskAlpha(out, w.apply(m[0], m[1], mq[0], mq[1]));

@@ -47,6 +47,7 @@ struct Transform {
         auto interior = [&](int32_t px, int32_t py) {
             return uint32_t((px >> 16) - src.x0) < spanX && uint32_t((py >> 16) - src.y0) < spanY;
         };
+        const __m128i opaque = src.opaque ? _mm_set1_epi32(int(0xFF000000u)) : _mm_setzero_si128();
         int i = 0;
         while (i < count) {
             const int32_t xa = int32_t(ux), ya = int32_t(uy);
@@ -61,7 +62,8 @@ struct Transform {
                 const __m128i sum =
                     _mm_add_epi16(_mm_unpacklo_epi64(ra, rb), _mm_unpackhi_epi64(ra, rb));
                 uint8_t* out = dst + 4 * i;
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(sum, sum));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                                 _mm_or_si128(_mm_packus_epi16(sum, sum), opaque));
                 if (src.mask) {
                     maskSample(out, xa, ya, src);
                     maskSample(out + 4, xb, yb, src);
