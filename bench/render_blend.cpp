@@ -125,8 +125,11 @@ void BM_TransformedDraw(benchmark::State& state) {
     }
     const CRect area = CRect::FromSize(0, 0, image->GetWidth(), image->GetHeight());
     const CRect bounds = ComputeLayerBounds(m, area.GetWidth(), area.GetHeight());
+    std::shared_ptr<CSurface> t;
     for (auto _ : state) {
-        auto t = TransformImage(*image, nullptr, area, m, bounds, true, GetTransformRow(level));
+        // The copy is refilled frame after frame, as a layer does.
+        t = TransformImage(*image, nullptr, area, m, bounds, true, GetTransformKernels(level),
+                           std::move(t));
         BlendSurface(*f.dst, *t, bounds.GetLeft(), bounds.GetTop(), 0, 255, 0,
                      GetBlendKernels(level));
         benchmark::ClobberMemory();

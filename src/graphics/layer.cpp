@@ -82,7 +82,7 @@ void CLayer::PrepareImage(const CMatrix2D& matrix, int flags, bool smoothing) {
     // A one-byte image has no colour to transform; it draws nothing.
     if (m_useImage || m_image->GetPixelBits() == ISurface::PIXEL_8) return;
     m_transformed =
-        TransformImage(*m_image, mask, area, matrix, m_bounds, smoothing, ActiveTransformRow());
+        TransformImage(*m_image, mask, area, matrix, m_bounds, smoothing, ActiveTransformKernels());
 }
 
 void CLayer::Draw(const CMatrix2D& matrix, float opacity, int flags) {

@@ -72,9 +72,9 @@ TEST(SimdPaths, TransformRowsMatchTheReference) {
     for (auto& m : mask) m = uint8_t(rng());
     std::uniform_int_distribution<int32_t> pos(-5 << 16, 40 << 16), step(-3 << 16, 3 << 16);
     std::uniform_int_distribution<int> len(1, 90), coin(0, 1);
-    const TransformRowFn ref = ScalarTransformRow();
+    const TransformRowFn ref = ScalarTransformKernels().row;
     for (SimdLevel level : vectorLevels()) {
-        const TransformRowFn vec = GetTransformRow(level);
+        const TransformRowFn vec = GetTransformKernels(level).row;
         for (int round = 0; round < 3000; ++round) {
             TransformSource src;
             src.pixels = image.data();
@@ -98,6 +98,43 @@ TEST(SimdPaths, TransformRowsMatchTheReference) {
             std::vector<uint8_t> expected(size_t(n) * 4, 0xCD), actual(size_t(n) * 4, 0xCD);
             ref(expected.data(), n, x, y, dx, dy, src, bilinear);
             vec(actual.data(), n, x, y, dx, dy, src, bilinear);
+            ASSERT_EQ(actual, expected) << SimdLevelName(level) << " round " << round;
+        }
+    }
+}
+
+TEST(SimdPaths, TransformBlocksMatchTheReference) {
+    std::mt19937 rng(7);
+    constexpr int kW = 29, kH = 31;
+    std::vector<uint8_t> image = randomPixels(rng, kW * kH);
+    std::vector<uint8_t> mask(kW * kH);
+    for (auto& m : mask) m = uint8_t(rng());
+    std::uniform_int_distribution<int32_t> pos(-4 << 16, 33 << 16), step(-(3 << 16), 3 << 16);
+    std::uniform_int_distribution<int> len(1, 40), coin(0, 1);
+    const TransformRectFn ref = ScalarTransformKernels().rect;
+    for (SimdLevel level : vectorLevels()) {
+        const TransformRectFn vec = GetTransformKernels(level).rect;
+        for (int round = 0; round < 1500; ++round) {
+            TransformSource src;
+            src.pixels = image.data();
+            src.pitch = kW * 4;
+            src.opaque = coin(rng);
+            if (coin(rng)) {
+                src.mask = mask.data();
+                src.maskPitch = kW;
+            }
+            src.x1 = kW, src.y1 = kH;
+            const int w = len(rng), h = len(rng);
+            // Half the blocks scale or mirror without turning (the separate
+            // route for axis-aligned blocks), half turn as well.
+            const bool turned = coin(rng);
+            const int32_t dxx = step(rng) / 4, dyy = step(rng) / 4;
+            const int32_t dxy = turned ? step(rng) / 4 : 0, dyx = turned ? step(rng) / 4 : 0;
+            const int32_t x = pos(rng), y = pos(rng);
+            const bool bilinear = round % 7 != 0;
+            std::vector<uint8_t> expected(size_t(w * h) * 4, 0xCD), actual = expected;
+            ref(expected.data(), w * 4, w, h, x, y, dxx, dxy, dyx, dyy, src, bilinear);
+            vec(actual.data(), w * 4, w, h, x, y, dxx, dxy, dyx, dyy, src, bilinear);
             ASSERT_EQ(actual, expected) << SimdLevelName(level) << " round " << round;
         }
     }

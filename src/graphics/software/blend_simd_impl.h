@@ -5,8 +5,10 @@
 //    mulhi((x << 1), (y << 7)), the high half of x * y * 256;
 //  - unsigned (x * y) >> 8 with x, y <= 255 is srl<8>(mullo(x, y));
 //  - min(255, v) comes from the unsigned saturation of the final pack.
-// The destination's fourth byte is put back after each group; groups whose
-// source alpha is 0 throughout are skipped without touching memory.
+// Alpha and opacity vectors carry 0 in each pixel's fourth lane, so that most
+// formulas leave the destination's fourth byte as it was by themselves; the
+// others put it back explicitly. Groups whose source alpha is 0 throughout
+// are skipped without touching the destination.
 #pragma once
 
 #include "graphics/software/blend.h"
@@ -25,54 +27,66 @@ struct Blend {
     // Signed (x * y) >> 8 for |x| <= 255, y7 = y << 7 with 0 <= y <= 255.
     static T mulShiftSigned(T x, T y7) { return V::mulhi(V::template sll<1>(x), y7); }
     static T mulShift(T x, T y) { return V::template srl<8>(V::mullo(x, y)); }
+    // v << shift in the B, G, R lanes of every pixel, 0 in its fourth lane.
+    static T colourLanes(int v, int shift) {
+        const uint64_t x = uint64_t(v << shift);
+        return V::set64(x | x << 16 | x << 32);
+    }
 
     // Runs `op` on widened halves of every full group, the scalar reference on
-    // the remaining pixels. op(sLo, dLo, aLo) returns the 16-bit result lanes.
-    template <bool kSkipTransparent, class Op>
+    // the remaining pixels. op(sLo, dLo, aLo) returns 16-bit result lanes; a
+    // holds each pixel's alpha << kShift in its colour lanes and 0 in its
+    // fourth lane.
+    template <bool kSkipTransparent, bool kKeepAlpha, int kShift, class Op>
     static void run(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key, BlendKernel kernel,
                     Op op) {
         int i = 0;
         for (; i + V::kPixels <= n; i += V::kPixels) {
             const T sv = V::load(s + 4 * i);
-            if (kSkipTransparent && V::allZero(V::and_(sv, alphaMask()))) continue;
+            T a = V::template srl32<24>(sv);
+            if (kSkipTransparent && V::allZero(a)) continue;
+            if (kShift) a = V::template sll32<kShift>(a);
+            const T a2 = V::or_(a, V::template sll32<16>(a));
             const T dv = V::load(d + 4 * i);
-            const T sl = V::lo(sv), sh = V::hi(sv);
-            const T dl = V::lo(dv), dh = V::hi(dv);
-            T r = V::pack(op(sl, dl, V::alpha(sl)), op(sh, dh, V::alpha(sh)));
-            V::store(d + 4 * i, keepDestAlpha(r, dv));
+            const T rl = op(V::lo(sv), V::lo(dv), V::lo32(a2, a));
+            const T rh = op(V::hi(sv), V::hi(dv), V::hi32(a2, a));
+            const T r = V::pack(rl, rh);
+            V::store(d + 4 * i, kKeepAlpha ? keepDestAlpha(r, dv) : r);
         }
         if (i < n) ScalarBlendKernels().rows[kernel](d + 4 * i, s + 4 * i, n - i, o, key);
     }
 
     static void normalAlpha(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
-        run<true>(d, s, n, o, key, BLEND_NORMAL_ALPHA, [](T sx, T dx, T a) {
-            return V::add(dx, mulShiftSigned(V::sub(sx, dx), V::template sll<7>(a)));
+        run<true, false, 7>(d, s, n, o, key, BLEND_NORMAL_ALPHA, [](T sx, T dx, T a7) {
+            return V::add(dx, mulShiftSigned(V::sub(sx, dx), a7));
         });
     }
 
     static void normalAlphaOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
         const T o7 = V::set16(o << 7);
-        run<true>(d, s, n, o, key, BLEND_NORMAL_ALPHA_OPACITY, [o7](T sx, T dx, T a) {
+        run<true, false, 7>(d, s, n, o, key, BLEND_NORMAL_ALPHA_OPACITY, [o7](T sx, T dx, T a7) {
             const T t = mulShiftSigned(V::sub(sx, dx), o7);
-            return V::add(dx, mulShiftSigned(t, V::template sll<7>(a)));
+            return V::add(dx, mulShiftSigned(t, a7));
         });
     }
 
     static void normalColorOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
-        const T o7 = V::set16(o << 7);
-        run<false>(d, s, n, o, key, BLEND_NORMAL_COLOR_OPACITY,
-                   [o7](T sx, T dx, T) { return V::add(dx, mulShiftSigned(V::sub(sx, dx), o7)); });
+        const T o7 = colourLanes(o, 7);
+        run<false, false, 0>(d, s, n, o, key, BLEND_NORMAL_COLOR_OPACITY, [o7](T sx, T dx, T) {
+            return V::add(dx, mulShiftSigned(V::sub(sx, dx), o7));
+        });
     }
 
     static void addAlpha(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
-        run<true>(d, s, n, o, key, BLEND_ADD_ALPHA,
-                  [](T sx, T dx, T a) { return V::add(dx, mulShift(sx, a)); });
+        run<true, false, 0>(d, s, n, o, key, BLEND_ADD_ALPHA,
+                            [](T sx, T dx, T a) { return V::add(dx, mulShift(sx, a)); });
     }
 
     static void addAlphaOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
         const T ov = V::set16(o);
-        run<true>(d, s, n, o, key, BLEND_ADD_ALPHA_OPACITY,
-                  [ov](T sx, T dx, T a) { return V::add(dx, mulShift(mulShift(sx, ov), a)); });
+        run<true, false, 0>(d, s, n, o, key, BLEND_ADD_ALPHA_OPACITY, [ov](T sx, T dx, T a) {
+            return V::add(dx, mulShift(mulShift(sx, ov), a));
+        });
     }
 
     static void addColor(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
@@ -86,9 +100,9 @@ struct Blend {
     }
 
     static void addColorOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
-        const T ov = V::set16(o);
-        run<false>(d, s, n, o, key, BLEND_ADD_COLOR_OPACITY,
-                   [ov](T sx, T dx, T) { return V::add(dx, mulShift(sx, ov)); });
+        const T ov = colourLanes(o, 0);
+        run<false, false, 0>(d, s, n, o, key, BLEND_ADD_COLOR_OPACITY,
+                             [ov](T sx, T dx, T) { return V::add(dx, mulShift(sx, ov)); });
     }
 
     // Multiply changes the destination even for a = 0, so transparent source
@@ -99,13 +113,13 @@ struct Blend {
         int i = 0;
         for (; i + V::kPixels <= n; i += V::kPixels) {
             const T sv = V::load(s + 4 * i);
-            const T sa = V::and_(sv, alphaMask());
-            if (V::allZero(sa)) continue;
+            const T a = V::template srl32<24>(sv);
+            if (V::allZero(a)) continue;
+            const T a2 = V::or_(a, V::template sll32<16>(a));
             const T dv = V::load(d + 4 * i);
-            const T sl = V::lo(sv), sh = V::hi(sv);
-            const T dl = V::lo(dv), dh = V::hi(dv);
-            T r = V::pack(op(sl, dl, V::alpha(sl)), op(sh, dh, V::alpha(sh)));
-            r = V::select(r, dv, V::eq32(sa, V::zero()));
+            const T rl = op(V::lo(sv), V::lo(dv), V::lo32(a2, a));
+            const T rh = op(V::hi(sv), V::hi(dv), V::hi32(a2, a));
+            T r = V::select(V::pack(rl, rh), dv, V::eq32(a, V::zero()));
             V::store(d + 4 * i, keepDestAlpha(r, dv));
         }
         if (i < n) ScalarBlendKernels().rows[kernel](d + 4 * i, s + 4 * i, n - i, o, 0);
@@ -129,40 +143,42 @@ struct Blend {
     }
 
     static void multiplyColor(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
-        run<false>(d, s, n, o, key, BLEND_MULTIPLY_COLOR,
-                   [](T sx, T dx, T) { return mulShift(dx, sx); });
+        run<false, true, 0>(d, s, n, o, key, BLEND_MULTIPLY_COLOR,
+                            [](T sx, T dx, T) { return mulShift(dx, sx); });
     }
 
     static void multiplyColorOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
         const T c255 = V::set16(255);
         const T ov = V::set16(o);
-        run<false>(d, s, n, o, key, BLEND_MULTIPLY_COLOR_OPACITY, [c255, ov](T sx, T dx, T) {
-            return mulShift(dx, V::sub(c255, mulShift(V::sub(c255, sx), ov)));
-        });
+        run<false, true, 0>(d, s, n, o, key, BLEND_MULTIPLY_COLOR_OPACITY,
+                            [c255, ov](T sx, T dx, T) {
+                                return mulShift(dx, V::sub(c255, mulShift(V::sub(c255, sx), ov)));
+                            });
     }
 
     static T screen(T t, T dx) { return V::sub(V::add(dx, t), mulShift(t, dx)); }
 
     static void screenAlpha(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
-        run<true>(d, s, n, o, key, BLEND_SCREEN_ALPHA,
-                  [](T sx, T dx, T a) { return screen(mulShift(sx, a), dx); });
+        run<true, false, 0>(d, s, n, o, key, BLEND_SCREEN_ALPHA,
+                            [](T sx, T dx, T a) { return screen(mulShift(sx, a), dx); });
     }
 
     static void screenAlphaOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
         const T ov = V::set16(o);
-        run<true>(d, s, n, o, key, BLEND_SCREEN_ALPHA_OPACITY,
-                  [ov](T sx, T dx, T a) { return screen(mulShift(mulShift(sx, ov), a), dx); });
+        run<true, false, 0>(d, s, n, o, key, BLEND_SCREEN_ALPHA_OPACITY, [ov](T sx, T dx, T a) {
+            return screen(mulShift(mulShift(sx, ov), a), dx);
+        });
     }
 
     static void screenColor(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
-        run<false>(d, s, n, o, key, BLEND_SCREEN_COLOR,
-                   [](T sx, T dx, T) { return screen(sx, dx); });
+        run<false, true, 0>(d, s, n, o, key, BLEND_SCREEN_COLOR,
+                            [](T sx, T dx, T) { return screen(sx, dx); });
     }
 
     static void screenColorOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
-        const T ov = V::set16(o);
-        run<false>(d, s, n, o, key, BLEND_SCREEN_COLOR_OPACITY,
-                   [ov](T sx, T dx, T) { return screen(mulShift(sx, ov), dx); });
+        const T ov = colourLanes(o, 0);
+        run<false, false, 0>(d, s, n, o, key, BLEND_SCREEN_COLOR_OPACITY,
+                             [ov](T sx, T dx, T) { return screen(mulShift(sx, ov), dx); });
     }
 
     // Pixels whose colour equals the key keep the destination.
@@ -182,7 +198,7 @@ struct Blend {
 
     static void keyOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t key) {
         const T keyv = V::set32(key & 0xFFFFFF);
-        const T o7 = V::set16(o << 7);
+        const T o7 = colourLanes(o, 7);
         int i = 0;
         for (; i + V::kPixels <= n; i += V::kPixels) {
             const T sv = V::load(s + 4 * i);
@@ -191,8 +207,7 @@ struct Blend {
             const T dl = V::lo(dv), dh = V::hi(dv);
             const T rl = V::add(dl, mulShiftSigned(V::sub(sl, dl), o7));
             const T rh = V::add(dh, mulShiftSigned(V::sub(sh, dh), o7));
-            const T r = V::select(V::pack(rl, rh), dv, keyMask(sv, keyv));
-            V::store(d + 4 * i, keepDestAlpha(r, dv));
+            V::store(d + 4 * i, V::select(V::pack(rl, rh), dv, keyMask(sv, keyv)));
         }
         if (i < n)
             ScalarBlendKernels().rows[BLEND_KEY_OPACITY](d + 4 * i, s + 4 * i, n - i, o, key);

@@ -39,13 +39,22 @@ int32_t ToFixed(double value) {
 
 std::shared_ptr<CSurface> TransformImage(ISurface& image, ISurface* mask, const CRect& area,
                                          const CMatrix2D& matrix, const CRect& bounds,
-                                         bool smoothing, TransformRowFn row) {
-    auto out = std::make_shared<CSurface>();
-    if (bounds.IsEmpty() ||
-        out->Init(bounds.GetWidth(), bounds.GetHeight(), ISurface::PIXEL_32, 0)) {
-        log(1, "graphics: no surface for a transformed %dx%d image", bounds.GetWidth(),
-            bounds.GetHeight());
-        return nullptr;
+                                         bool smoothing, const TransformKernels& kernels,
+                                         std::shared_ptr<CSurface> reuse) {
+    std::shared_ptr<CSurface> out;
+    if (reuse && reuse.use_count() == 1 && reuse->HasPixels() &&
+        reuse->GetPixelBits() == ISurface::PIXEL_32 && reuse->GetWidth() == bounds.GetWidth() &&
+        reuse->GetHeight() == bounds.GetHeight()) {
+        out = std::move(reuse);
+    } else {
+        reuse.reset();
+        out = std::make_shared<CSurface>();
+        if (bounds.IsEmpty() ||
+            out->Init(bounds.GetWidth(), bounds.GetHeight(), ISurface::PIXEL_32, 0)) {
+            log(1, "graphics: no surface for a transformed %dx%d image", bounds.GetWidth(),
+                bounds.GetHeight());
+            return nullptr;
+        }
     }
     const CMatrix2D inv = matrix.Inversed();
     const double bx = bounds.GetLeft(), by = bounds.GetTop();
@@ -71,11 +80,10 @@ std::shared_ptr<CSurface> TransformImage(ISurface& image, ISurface* mask, const 
     src.opaque = image.GetPixelBits() == ISurface::PIXEL_24;
     const bool bilinear = smoothing && !matrix.IsTranslation();
     if (src.pixels) {
-        uint32_t rx = uint32_t(startX), ry = uint32_t(startY);
-        for (int j = 0; j < bounds.GetHeight(); ++j, rx += uint32_t(dyx), ry += uint32_t(dyy)) {
-            row(out->GetLine(j), bounds.GetWidth(), int32_t(rx), int32_t(ry), dxx, dxy, src,
-                bilinear);
-        }
+        kernels.rect(out->GetLine(0), out->GetPitch(), bounds.GetWidth(), bounds.GetHeight(),
+                     startX, startY, dxx, dxy, dyx, dyy, src, bilinear);
+    } else {
+        out->Clear();
     }
     if (mask) mask->Unlock();
     image.Unlock();

@@ -24,10 +24,13 @@ int32_t ToFixed(double value);
 // colour-only (PIXEL_24) image is treated as opaque: its fourth byte is not
 // alpha, so samples inside the area get alpha 255. Nearest
 // sampling when the matrix is a pure translation or `smoothing` is off.
-// Null when the surface cannot be made.
+// Null when the surface cannot be made. `reuse`, when it is the only
+// reference to a PIXEL_32 surface of the bounds' size, is filled instead of a
+// new surface (every pixel is written).
 std::shared_ptr<CSurface> TransformImage(ISurface& image, ISurface* mask, const CRect& area,
                                          const CMatrix2D& matrix, const CRect& bounds,
-                                         bool smoothing, TransformRowFn row);
+                                         bool smoothing, const TransformKernels& kernels,
+                                         std::shared_ptr<CSurface> reuse = nullptr);
 
 // Blends `source` with its top-left corner at (x, y) onto `target`, clipped
 // to the target, with the blend-table line for mode, source format and

@@ -19,6 +19,17 @@ struct VecSse2 {
     static T zero() { return _mm_setzero_si128(); }
     static T set16(int v) { return _mm_set1_epi16(short(v)); }
     static T set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    static T set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    template <int N>
+    static T srl32(T a) {
+        return _mm_srli_epi32(a, N);
+    }
+    template <int N>
+    static T sll32(T a) {
+        return _mm_slli_epi32(a, N);
+    }
+    static T lo32(T a, T b) { return _mm_unpacklo_epi32(a, b); }
+    static T hi32(T a, T b) { return _mm_unpackhi_epi32(a, b); }
     static T lo(T v) { return _mm_unpacklo_epi8(v, zero()); }
     static T hi(T v) { return _mm_unpackhi_epi8(v, zero()); }
     static T pack(T l, T h) { return _mm_packus_epi16(l, h); }
@@ -56,6 +67,17 @@ struct VecAvx2 {
     static T zero() { return _mm256_setzero_si256(); }
     static T set16(int v) { return _mm256_set1_epi16(short(v)); }
     static T set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    static T set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+    template <int N>
+    static T srl32(T a) {
+        return _mm256_srli_epi32(a, N);
+    }
+    template <int N>
+    static T sll32(T a) {
+        return _mm256_slli_epi32(a, N);
+    }
+    static T lo32(T a, T b) { return _mm256_unpacklo_epi32(a, b); }
+    static T hi32(T a, T b) { return _mm256_unpackhi_epi32(a, b); }
     static T lo(T v) { return _mm256_unpacklo_epi8(v, zero()); }
     static T hi(T v) { return _mm256_unpackhi_epi8(v, zero()); }
     static T pack(T l, T h) { return _mm256_packus_epi16(l, h); }

@@ -29,11 +29,29 @@ struct TransformSource {
 using TransformRowFn = void (*)(uint8_t* dst, int count, int32_t x, int32_t y, int32_t dx,
                                 int32_t dy, const TransformSource& src, bool bilinear);
 
-TransformRowFn GetTransformRow(SimdLevel level);
-TransformRowFn ActiveTransformRow();
+// Fills a width x height block of destination pixels (rows `pitch` bytes
+// apart). The first pixel samples at (x, y); positions advance by (dxx, dxy)
+// per column and (dyx, dyy) per row, in 16.16 fixed point, accumulated in
+// that order, so that every path visits exactly the same positions.
+using TransformRectFn = void (*)(uint8_t* dst, int pitch, int width, int height, int32_t x,
+                                 int32_t y, int32_t dxx, int32_t dxy, int32_t dyx, int32_t dyy,
+                                 const TransformSource& src, bool bilinear);
 
-TransformRowFn ScalarTransformRow();
-TransformRowFn Sse2TransformRow();
-TransformRowFn Avx2TransformRow();
+struct TransformKernels {
+    TransformRowFn row;
+    TransformRectFn rect;
+};
+
+const TransformKernels& GetTransformKernels(SimdLevel level);
+const TransformKernels& ActiveTransformKernels();
+
+const TransformKernels& ScalarTransformKernels();
+const TransformKernels& Sse2TransformKernels();
+const TransformKernels& Avx2TransformKernels();
+
+// Row by row with `row`: the plain block loop every path can fall back to.
+void TransformRectByRows(TransformRowFn row, uint8_t* dst, int pitch, int width, int height,
+                         int32_t x, int32_t y, int32_t dxx, int32_t dxy, int32_t dyx, int32_t dyy,
+                         const TransformSource& src, bool bilinear);
 
 }  // namespace vantrel

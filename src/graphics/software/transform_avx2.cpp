@@ -5,8 +5,9 @@
 
 namespace vantrel {
 
-TransformRowFn Avx2TransformRow() {
-    return avx2::Transform::row;
+const TransformKernels& Avx2TransformKernels() {
+    static const TransformKernels kernels{avx2::Transform::row, avx2::Transform::rect};
+    return kernels;
 }
 
 }  // namespace vantrel

@@ -3,8 +3,9 @@
 
 namespace vantrel {
 
-TransformRowFn Sse2TransformRow() {
-    return sse2::Transform::row;
+const TransformKernels& Sse2TransformKernels() {
+    static const TransformKernels kernels{sse2::Transform::row, sse2::Transform::rect};
+    return kernels;
 }
 
 }  // namespace vantrel
