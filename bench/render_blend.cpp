@@ -216,12 +216,15 @@ class RateReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            if (r.error_occurred) continue;
+            // With repetitions only the median counts; without, the single run.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             auto it = r.counters.find("items_per_second");
             if (it == r.counters.end()) continue;
-            rates[r.benchmark_name()] = it->second.value / 1e6;
-            times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-            order.push_back(r.benchmark_name());
+            const std::string name = r.run_name.str();
+            if (!rates.count(name)) order.push_back(name);
+            rates[name] = it->second.value / 1e6;
+            times[name] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -240,7 +243,22 @@ double find(const std::map<std::string, double>& m, const std::string& prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The machine is shared: unless told otherwise, repeat each run and keep
+    // the median.
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
+    }
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    if (!repetitionsGiven) {
+        args.push_back(repetitions);
+        args.push_back(aggregatesOnly);
+    }
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double memcpyRate = find(reporter.rates, "BM_Memcpy");

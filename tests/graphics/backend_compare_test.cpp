@@ -202,7 +202,9 @@ class BackendCompare : public ::testing::Test {
     }
     void TearDown() override {
         if (m_window) SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The video subsystem stays up until the process ends: shutting it
+        // down unloads the GL driver, whose leftovers the leak checker could
+        // then no longer attribute to it.
     }
     SDL_Window* m_window = nullptr;
 };

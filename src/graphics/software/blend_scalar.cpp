@@ -33,7 +33,7 @@ void normalAlphaOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t) {
 }
 
 void normalCopy(uint8_t* d, const uint8_t* s, int n, int, uint32_t) {
-    std::memcpy(d, s, size_t(n) * 4);
+    if (n > 0) std::memcpy(d, s, size_t(n) * 4);
 }
 
 void normalColorOpacity(uint8_t* d, const uint8_t* s, int n, int o, uint32_t) {
