@@ -16,9 +16,11 @@
 #include <functional>
 #include <vector>
 
+#include "debug/log.h"
 #include "graphics/gl/gl_renderer.h"
 #include "graphics/layer.h"
 #include "graphics/memory_surface.h"
+#include "graphics/renderer_setup.h"
 #include "graphics/software/software_renderer.h"
 
 namespace vantrel {
@@ -274,6 +276,86 @@ TEST_F(BackendCompare, OpenGlMatchesTheSoftwareReference) {
             ADD_FAILURE() << "only " << share * 100.0 << "% of pixels within " << kTolerance
                           << "; images written to " << dir;
     }
+}
+
+TEST_F(BackendCompare, OpenGlTargetsCaptureAndFourthByte) {
+    auto gl = std::make_shared<CGlRenderer>();
+    ASSERT_FALSE(gl->Init(m_window)) << gl->GetErrorText();
+    CGlLayerFactory layers(gl);
+    CGlSurfaceFactory surfaces(gl);
+    auto layerWith = [&](SurfacePtr image, int left, int top) {
+        auto l = std::dynamic_pointer_cast<CLayer>(layers.Create());
+        l->SetImage(std::move(image));
+        l->SetLeft(left);
+        l->SetTop(top);
+        return l;
+    };
+    gl->RenderStart();
+    gl->Clear();
+    // An opaque colour-only copy writes all four bytes; a blend keeps the
+    // destination's fourth byte (0 after Clear); a one-byte image draws nothing.
+    layerWith(makeImage(surfaces, 2, 2, ISurface::PIXEL_24,
+                        [](int, int) { return bgra(10, 20, 30, 0x44); }),
+              0, 0)
+        ->ProcessDraw(CMatrix2D(), 255);
+    layerWith(makeImage(surfaces, 2, 2, ISurface::PIXEL_32,
+                        [](int, int) { return bgra(200, 100, 50, 128); }),
+              4, 0)
+        ->ProcessDraw(CMatrix2D(), 255);
+    layerWith(makeImage(surfaces, 2, 2, ISurface::PIXEL_8, [](int, int) { return 255u; }), 8, 0)
+        ->ProcessDraw(CMatrix2D(), 255);
+
+    // A render target: not addressable from the CPU; Fill makes it the
+    // current target and clears it; what is drawn there shows when it is
+    // drawn as an image.
+    SurfacePtr target = surfaces.Create();
+    ASSERT_FALSE(target->Init(8, 8, ISurface::PIXEL_32, ISurface::FLAG_RENDER_TARGET));
+    EXPECT_EQ(target->GetLine(0), nullptr);
+    target->Fill(0xFF0000FF);  // opaque blue
+    EXPECT_EQ(gl->GetRenderTarget(), target.get());
+    layerWith(makeImage(surfaces, 1, 1, ISurface::PIXEL_24, [](int, int) { return 0xFF00FF00u; }),
+              1, 1)
+        ->ProcessDraw(CMatrix2D(), 255);
+    gl->SetRenderTarget(nullptr);
+    layerWith(target, 0, 4)->ProcessDraw(CMatrix2D(), 255);
+
+    CSurface shot;
+    gl->Capture(&shot);
+    gl->RenderEnd();
+    ASSERT_EQ(shot.GetPixelBits(), ISurface::PIXEL_24);
+    ASSERT_EQ(shot.GetWidth(), kWidth);
+    ASSERT_EQ(shot.GetHeight(), kHeight);
+    EXPECT_EQ(shot.GetPixel(CPoint(1, 1)), bgra(10, 20, 30, 0x44));
+    const uint32_t blended = shot.GetPixel(CPoint(4, 0));
+    EXPECT_NEAR(int(blended & 0xFF), 100, 1);  // 200 * 128 / 256 over black
+    EXPECT_NEAR(int((blended >> 8) & 0xFF), 50, 1);
+    EXPECT_EQ(blended >> 24, 0u);
+    EXPECT_EQ(shot.GetPixel(CPoint(8, 0)), 0u);
+    EXPECT_NEAR(int(shot.GetPixel(CPoint(0, 4)) & 0xFF), 255, 1);  // blue over black
+    EXPECT_EQ(shot.GetPixel(CPoint(0, 4)) & 0xFFFF00, 0u);
+    EXPECT_NEAR(int((shot.GetPixel(CPoint(1, 5)) >> 8) & 0xFF), 255, 1);
+    EXPECT_EQ(shot.GetPixel(CPoint(1, 5)) & 0xFF00FF, 0u);
+}
+
+TEST_F(BackendCompare, WindowWithoutOpenGlFallsBackToSoftware) {
+    SDL_Window* plain = SDL_CreateWindow("plain", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                         64, 32, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(plain, nullptr);
+    CGlRenderer gl;
+    EXPECT_TRUE(gl.Init(plain));
+    EXPECT_FALSE(gl.GetErrorText().empty());
+
+    auto chain = CreateGraphicRenderer(false, 1, 1);
+    EXPECT_FALSE(chain->Init(plain));
+    EXPECT_EQ(chain->GetActiveIndex(), 1);
+    EXPECT_EQ(chain->GetWidth(), 64);
+    EXPECT_EQ(chain->GetHeight(), 32);
+    // Present the software back buffer in the window.
+    chain->RenderStart();
+    chain->Clear();
+    chain->RenderEnd();
+    chain.reset();
+    SDL_DestroyWindow(plain);
 }
 
 }  // namespace
