@@ -322,6 +322,8 @@ TEST_F(BackendCompare, OpenGlTargetsCaptureAndFourthByte) {
     CSurface shot;
     gl->Capture(&shot);
     gl->RenderEnd();
+    EXPECT_TRUE(gl->ChangeMode(m_window, 9, true));
+    EXPECT_EQ(gl->GetErrorText(), "Unsupported Pixed Format.");
     ASSERT_EQ(shot.GetPixelBits(), ISurface::PIXEL_24);
     ASSERT_EQ(shot.GetWidth(), kWidth);
     ASSERT_EQ(shot.GetHeight(), kHeight);
@@ -335,6 +337,16 @@ TEST_F(BackendCompare, OpenGlTargetsCaptureAndFourthByte) {
     EXPECT_EQ(shot.GetPixel(CPoint(0, 4)) & 0xFFFF00, 0u);
     EXPECT_NEAR(int((shot.GetPixel(CPoint(1, 5)) >> 8) & 0xFF), 255, 1);
     EXPECT_EQ(shot.GetPixel(CPoint(1, 5)) & 0xFF00FF, 0u);
+
+    // A new window size gives a new back buffer of that size.
+    SDL_SetWindowSize(m_window, 200, 100);
+    SDL_PumpEvents();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    ASSERT_FALSE(gl->ChangeMode(m_window, ISurface::PIXEL_24, true));
+    EXPECT_EQ(gl->GetWidth(), w);
+    EXPECT_EQ(gl->GetHeight(), h);
+    SDL_SetWindowSize(m_window, kWidth, kHeight);
 }
 
 TEST_F(BackendCompare, WindowWithoutOpenGlFallsBackToSoftware) {

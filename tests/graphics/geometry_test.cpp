@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dynamic_variables.h"
 #include "debug/log.h"
 #include "graphics/display_object.h"
 #include "graphics/graphic_renderer.h"
@@ -184,6 +185,17 @@ TEST(GraphicRenderer, RegistryPicksTheFirstRendererThatStarts) {
     auto surface = forced->GetSurfaceFactory()->Create();
     EXPECT_FALSE(surface->Init(3, 2, ISurface::PIXEL_24, 0));
     EXPECT_EQ(surface->GetByteSize(), 24u);
+}
+
+TEST(GraphicRenderer, SoftwareRequestedBySwitchOrSetting) {
+    CDynamicVariables::destroy();
+    EXPECT_FALSE(SoftwareRenderRequested());
+    CDynamicVariables::instance().setBool("ini.ForceSoftwareRender", true);
+    EXPECT_TRUE(SoftwareRenderRequested());
+    CDynamicVariables::instance().setBool("ini.ForceSoftwareRender", false);
+    CDynamicVariables::instance().setStringMap("ApplicationArguments", {{"fsr", ""}});
+    EXPECT_TRUE(SoftwareRenderRequested());
+    CDynamicVariables::destroy();
 }
 
 TEST(Surface, FormatsAndFailures) {

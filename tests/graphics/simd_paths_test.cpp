@@ -1,7 +1,9 @@
 // Every vector path must give the scalar reference's bytes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "graphics/software/blend.h"
@@ -30,6 +32,19 @@ std::vector<uint8_t> randomPixels(std::mt19937& rng, int count) {
         if (k == 1) v[size_t(i) * 4 + 3] = 255;
     }
     return v;
+}
+
+TEST(SimdPaths, EnvironmentChoosesThePath) {
+    const char* forced = std::getenv("VANTREL_SIMD");
+    SimdLevel best = SimdLevel::Scalar;
+    for (SimdLevel l : {SimdLevel::Sse2, SimdLevel::Avx2}) {
+        if (SimdLevelSupported(l)) best = l;
+    }
+    if (forced && (std::string(forced) == "scalar" || std::string(forced) == "sse2")) {
+        EXPECT_STREQ(SimdLevelName(ActiveSimdLevel()), forced);
+    } else if (!forced) {
+        EXPECT_EQ(ActiveSimdLevel(), best);
+    }
 }
 
 TEST(SimdPaths, BlendKernelsMatchTheReference) {

@@ -76,6 +76,31 @@ bool CGlRenderer::Init(SDL_Window* window) {
     return false;
 }
 
+bool CGlRenderer::ChangeMode(SDL_Window* window, int pixelBits, bool /*windowed*/) {
+    if (pixelBits != ISurface::PIXEL_8 && pixelBits != ISurface::PIXEL_24 &&
+        pixelBits != ISurface::PIXEL_32) {
+        m_error = "Unsupported Pixed Format.";
+        return true;
+    }
+    if (!m_context || !window) return true;
+    m_window = window;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    auto buffer = std::make_unique<CGlSurface>(m_context);
+    if (width <= 0 || height <= 0 ||
+        buffer->Init(width, height, ISurface::PIXEL_32, ISurface::FLAG_RENDER_TARGET)) {
+        m_error = "no back buffer for the new window size";
+        log(0, "graphics: OpenGL: %s", m_error.c_str());
+        return true;
+    }
+    m_backBuffer = std::move(buffer);
+    m_width = width;
+    m_height = height;
+    m_target = nullptr;
+    BindTarget();
+    return false;
+}
+
 ISurface* CGlRenderer::GetRenderTarget() {
     if (m_target) return m_target;
     return m_backBuffer.get();

@@ -34,6 +34,10 @@ class CGlRenderer : public IGraphicRenderer {
     void Capture(ISurface* surface) override;
     const char* GetName() const override { return "OpenGL"; }
 
+    // After a window size or full-screen change: the back buffer is made anew
+    // at the window's drawable size (its contents are lost; the next frame
+    // redraws them). Only colour formats are accepted. True on failure.
+    bool ChangeMode(SDL_Window* window, int pixelBits, bool windowed);
     // Last failure text ("" when none).
     const std::string& GetErrorText() const { return m_error; }
     // The context surfaces are created with (null before a successful Init).
