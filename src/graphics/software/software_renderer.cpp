@@ -18,27 +18,34 @@ void CSoftwareRenderer::SetHeadlessSize(int width, int height) {
 }
 
 bool CSoftwareRenderer::Init(SDL_Window* window) {
-    if (m_wrapper) {
-        SDL_FreeSurface(m_wrapper);
-        m_wrapper = nullptr;
-    }
     m_window = window;
     m_target = nullptr;
     m_presentFailed = false;
     int width = m_headlessWidth, height = m_headlessHeight;
     if (window) SDL_GetWindowSize(window, &width, &height);
-    if (CSurface::Init(width, height, PIXEL_32, 0)) return true;
-    if (window) {
-        // Bytes B, G, R, X: the fourth byte is not alpha when copied out.
-        m_wrapper = SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.get(), width, height, 32,
-                                                       GetPitch(), SDL_PIXELFORMAT_RGB888);
-        if (!m_wrapper) {
-            log(0, "graphics: software back buffer cannot be shown: %s", SDL_GetError());
-        } else {
-            SDL_SetSurfaceBlendMode(m_wrapper, SDL_BLENDMODE_NONE);
-        }
+    return Init(width, height, PIXEL_32, 0);
+}
+
+bool CSoftwareRenderer::Init(int width, int height, int pixelBits, unsigned flags) {
+    if (m_wrapper) {
+        SDL_FreeSurface(m_wrapper);
+        m_wrapper = nullptr;
     }
+    if (CSurface::Init(width, height, pixelBits, flags)) return true;
+    WrapForWindow();
     return false;
+}
+
+void CSoftwareRenderer::WrapForWindow() {
+    if (!m_window || GetBytesPerPixel() != 4) return;
+    // Bytes B, G, R, X: the fourth byte is not alpha when copied out.
+    m_wrapper = SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.get(), GetWidth(), GetHeight(), 32,
+                                                   GetPitch(), SDL_PIXELFORMAT_RGB888);
+    if (!m_wrapper) {
+        log(0, "graphics: software back buffer cannot be shown: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetSurfaceBlendMode(m_wrapper, SDL_BLENDMODE_NONE);
 }
 
 void CSoftwareRenderer::Clear() {
@@ -47,7 +54,7 @@ void CSoftwareRenderer::Clear() {
 }
 
 void CSoftwareRenderer::Capture(ISurface* surface) {
-    if (!surface || !HasPixels()) return;
+    if (!surface || surface == this || !HasPixels()) return;
     if (surface->Init(GetWidth(), GetHeight(), PIXEL_24, 0)) return;
     surface->Lock();
     for (int y = 0; y < GetHeight(); ++y) {

@@ -19,8 +19,10 @@ class CSoftwareRenderer : public CSurface, public IGraphicRenderer {
     // Back-buffer size used when Init gets no window (800x600 unless set).
     void SetHeadlessSize(int width, int height);
 
-    using CSurface::Init;
     bool Init(SDL_Window* window) override;
+    // Re-making the back buffer through the surface interface keeps the
+    // window's view of it in step.
+    bool Init(int width, int height, int pixelBits, unsigned flags) override;
     void RenderStart() override {}
     void RenderEnd() override { Present(); }
     void Clear() override;
@@ -38,6 +40,8 @@ class CSoftwareRenderer : public CSurface, public IGraphicRenderer {
     SDL_Window* GetWindow() const { return m_window; }
 
   private:
+    void WrapForWindow();
+
     SDL_Window* m_window = nullptr;
     SDL_Surface* m_wrapper = nullptr;  // the back buffer seen as an SDL surface
     ISurface* m_target = nullptr;      // null: the back buffer
