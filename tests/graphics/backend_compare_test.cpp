@@ -368,6 +368,23 @@ TEST_F(BackendCompare, WindowWithoutOpenGlFallsBackToSoftware) {
     chain->RenderEnd();
     chain.reset();
     SDL_DestroyWindow(plain);
+
+    // Forced software drawing also presents into a window made for OpenGL.
+    CLogSink& sink = CLogSink::instance();
+    sink.setDebugMode(1);
+    sink.setCapture(true);
+    sink.takeCaptured();
+    auto forced = CreateGraphicRenderer(true, 1, 1);
+    ASSERT_FALSE(forced->Init(m_window));
+    EXPECT_EQ(forced->GetWidth(), kWidth);
+    forced->RenderStart();
+    forced->Clear();
+    forced->RenderEnd();
+    const std::string logged = sink.takeCaptured();
+    sink.setCapture(false);
+    sink.setDebugMode(0);
+    EXPECT_EQ(logged.find("failed"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("cannot"), std::string::npos) << logged;
 }
 
 }  // namespace
