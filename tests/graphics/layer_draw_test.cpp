@@ -189,6 +189,34 @@ TEST(LayerDraw, HalfOpacityAndInvisibleOrTransparentLayers) {
     EXPECT_EQ(scene.at(0, 0), kBackground);
 }
 
+TEST(LayerDraw, ExtremeScalesAndModesDoNotBreakTheDraw) {
+    Scene scene;
+    scene.layer->SetImage(image(2, 2, ISurface::PIXEL_32, {kTL, kTR, kBL, kBR}));
+    scene.layer->SetXScale(0x7FFFFFFF);  // 32768 times: no copy that large is made
+    scene.layer->SetYScale(0x7FFFFFFF);
+    scene.draw();
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) ASSERT_EQ(scene.at(x, y), kBackground);
+    }
+    // 1/65536: one pixel at (0, 0), sampled at (0, 0) with weights 256, 1, 1, 1:
+    // B = 0, G = 100, R = 200, A = 255; over 10: 0, 99, 199.
+    scene.layer->SetXScale(1);
+    scene.layer->SetYScale(1);
+    scene.draw();
+    EXPECT_EQ(scene.at(0, 0), bgra(0, 99, 199, 0x5A));
+    EXPECT_EQ(scene.at(1, 0), kBackground);
+    // An unknown mode blends as normal; a clip reaching past the image is cut to it.
+    scene.renderer->Fill(kBackground);
+    scene.layer->SetXScale(0x10000);
+    scene.layer->SetYScale(0x10000);
+    scene.layer->SetLayerMode(77);
+    scene.layer->SetClip(CRect::FromSize(1, 1, 50, 50));
+    scene.draw();
+    EXPECT_EQ(scene.at(0, 0), bgra(19, 19, 19, 0x5A));  // 10 + ((10 * 255) >> 8)
+    EXPECT_EQ(scene.at(1, 0), kBackground);
+    EXPECT_EQ(scene.at(0, 1), kBackground);
+}
+
 TEST(SoftwareRenderer, RenderTargetCaptureAndClear) {
     Scene scene(4, 3);
     auto target = std::make_shared<CSurface>();

@@ -15,16 +15,18 @@ CRect ComputeLayerBounds(const CMatrix2D& m, int iw, int ih) {
     for (int i = 0; i < 4; ++i) {
         float x, y;
         m.TransformPoint(xs[i], ys[i], x, y);
+        if (!std::isfinite(x) || !std::isfinite(y)) return CRect();
         if (i == 0 || x < minX) minX = x;
         if (i == 0 || x > maxX) maxX = x;
         if (i == 0 || y < minY) minY = y;
         if (i == 0 || y > maxY) maxY = y;
     }
     // Rounding down (not toward zero) keeps layers at negative positions on
-    // the same pixel grid as those at positive ones.
+    // the same pixel grid as those at positive ones. The clamp keeps widths
+    // and heights within int.
     auto toInt = [](float v) {
         const double f = std::floor(double(v));
-        return int(std::clamp(f, -1073741824.0, 1073741823.0));
+        return int(std::clamp(f, -536870912.0, 536870911.0));
     };
     return CRect::FromEdges(toInt(minX), toInt(minY), toInt(maxX), toInt(maxY));
 }
