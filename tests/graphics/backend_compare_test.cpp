@@ -66,7 +66,7 @@ int radial(int x, int y, int w, int h) {
     return std::clamp(int(255.0 * (1.0 - 2.0 * std::sqrt(dx * dx + dy * dy))), 0, 255);
 }
 
-struct LayerSpec {
+struct LayerSetup {
     SurfacePtr image, mask;
     int left = 0, top = 0, rotate = 0, xscale = 0x10000, yscale = 0x10000, mode = 0, alpha = 255;
     bool reverseX = false;
@@ -74,9 +74,9 @@ struct LayerSpec {
     CRect clip;
 };
 
-LayerSpec spec(SurfacePtr image, SurfacePtr mask, int left, int top, int rotate, int xscale,
-               int yscale, int mode, int alpha) {
-    LayerSpec s;
+LayerSetup setup(SurfacePtr image, SurfacePtr mask, int left, int top, int rotate, int xscale,
+                 int yscale, int mode, int alpha) {
+    LayerSetup s;
     s.image = std::move(image);
     s.mask = std::move(mask);
     s.left = left;
@@ -93,7 +93,7 @@ LayerSpec spec(SurfacePtr image, SurfacePtr mask, int left, int top, int rotate,
 // renderer's back buffer, then captures it.
 void drawScene(IGraphicRenderer& renderer, ILayerFactory& layers, ISurfaceFactory& surfaces,
                CSurface& capture) {
-    std::vector<LayerSpec> specs;
+    std::vector<LayerSetup> layersToDraw;
     auto smooth = [](int w, int h) {
         return [=](int x, int y) {
             return bgra(x * 255 / w, y * 255 / h, 255 - x * 128 / w, radial(x, y, w, h));
@@ -108,41 +108,42 @@ void drawScene(IGraphicRenderer& renderer, ILayerFactory& layers, ISurfaceFactor
         return ((x / 8 + y / 8) & 1) ? bgra(0, 255, 0, 0) : bgra(x * 4, 40, y * 4, 0);
     };
     const int p24 = ISurface::PIXEL_24, p32 = ISurface::PIXEL_32;
-    specs.push_back(spec(makeImage(surfaces, kWidth, kHeight, p24, background), nullptr, 0, 0, 0,
-                         0x10000, 0x10000, 0, 255));
-    specs.push_back(spec(makeImage(surfaces, 96, 64, p32, smooth(96, 64)), nullptr, 20, 30, 30,
-                         0x14000, 0x14000, 0, 200));
-    specs.push_back(spec(makeImage(surfaces, 80, 80, p32, smooth(80, 80)), nullptr, 150, 10, 0,
-                         0x10000, 0x10000, 1, 255));
-    specs.push_back(spec(makeImage(surfaces, 100, 60, p24, warm), nullptr, 200, 120, 0, 0xCCCC,
-                         0x14CCC, 2, 128));
-    specs.push_back(spec(makeImage(surfaces, 70, 70, p32, smooth(70, 70)), nullptr, 60, 140, -45,
-                         0x10000, 0x10000, 4, 255));
-    specs.push_back(spec(makeImage(surfaces, 64, 48, p32, smooth(64, 48)), nullptr, 240, 20, 0,
-                         0x10000, 0x10000, 2, 255));
-    specs.push_back(spec(makeImage(surfaces, 50, 50, p24, smooth(50, 50)), nullptr, 10, 180, 0,
-                         0x10000, 0x10000, 4, 160));
-    LayerSpec key = spec(makeImage(surfaces, 48, 48, p24, checker), nullptr, 120, 180, 0, 0x10000,
-                         0x10000, 3, 255);
+    layersToDraw.push_back(setup(makeImage(surfaces, kWidth, kHeight, p24, background), nullptr, 0,
+                                 0, 0, 0x10000, 0x10000, 0, 255));
+    layersToDraw.push_back(setup(makeImage(surfaces, 96, 64, p32, smooth(96, 64)), nullptr, 20, 30,
+                                 30, 0x14000, 0x14000, 0, 200));
+    layersToDraw.push_back(setup(makeImage(surfaces, 80, 80, p32, smooth(80, 80)), nullptr, 150, 10,
+                                 0, 0x10000, 0x10000, 1, 255));
+    layersToDraw.push_back(setup(makeImage(surfaces, 100, 60, p24, warm), nullptr, 200, 120, 0,
+                                 0xCCCC, 0x14CCC, 2, 128));
+    layersToDraw.push_back(setup(makeImage(surfaces, 70, 70, p32, smooth(70, 70)), nullptr, 60, 140,
+                                 -45, 0x10000, 0x10000, 4, 255));
+    layersToDraw.push_back(setup(makeImage(surfaces, 64, 48, p32, smooth(64, 48)), nullptr, 240, 20,
+                                 0, 0x10000, 0x10000, 2, 255));
+    layersToDraw.push_back(setup(makeImage(surfaces, 50, 50, p24, smooth(50, 50)), nullptr, 10, 180,
+                                 0, 0x10000, 0x10000, 4, 160));
+    LayerSetup key = setup(makeImage(surfaces, 48, 48, p24, checker), nullptr, 120, 180, 0, 0x10000,
+                           0x10000, 3, 255);
     key.key = 0x00FF00;
-    specs.push_back(key);
+    layersToDraw.push_back(key);
     key.left = 180;
     key.alpha = 150;
-    specs.push_back(key);
+    layersToDraw.push_back(key);
     // Masked, scaled by 1.5 and mirrored.
-    LayerSpec masked = spec(makeImage(surfaces, 60, 40, p32, ramp),
-                            makeImage(surfaces, 60, 40, ISurface::PIXEL_8, maskRamp), 250, 150, 0,
-                            0x18000, 0x18000, 0, 255);
+    LayerSetup masked = setup(makeImage(surfaces, 60, 40, p32, ramp),
+                              makeImage(surfaces, 60, 40, ISurface::PIXEL_8, maskRamp), 250, 150, 0,
+                              0x18000, 0x18000, 0, 255);
     masked.reverseX = true;
-    specs.push_back(masked);
+    layersToDraw.push_back(masked);
     // A source rectangle of a rotated, scaled image at half opacity.
-    LayerSpec clipped = spec(specs[1].image, nullptr, 130, 90, 15, 0x12000, 0xE000, 0, 128);
+    LayerSetup clipped =
+        setup(layersToDraw[1].image, nullptr, 130, 90, 15, 0x12000, 0xE000, 0, 128);
     clipped.clip = CRect::FromSize(10, 8, 70, 40);
-    specs.push_back(clipped);
+    layersToDraw.push_back(clipped);
 
     renderer.RenderStart();
     renderer.Clear();
-    for (const LayerSpec& s : specs) {
+    for (const LayerSetup& s : layersToDraw) {
         auto layer = std::dynamic_pointer_cast<CLayer>(layers.Create());
         ASSERT_TRUE(layer);
         layer->SetImage(s.image);
