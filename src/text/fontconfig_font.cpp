@@ -37,10 +37,15 @@ CFontconfigFont::~CFontconfigFont() {
     closeFace(m_main);
 }
 
-bool CFontconfigFont::openFace(const std::string& file, int index, CFace& out) const {
+bool CFontconfigFont::openFace(const std::string& file, int index, bool bold, bool italic,
+                               CFace& out) const {
     out = CFace();
-    if (!m_library.get()) return false;
-    return FT_New_Face(m_library.get(), file.c_str(), index, &out.face) == 0;
+    if (!m_library.get() || FT_New_Face(m_library.get(), file.c_str(), index, &out.face) != 0)
+        return false;
+    // Styles the face does not have are synthesised.
+    out.embolden = bold && !(out.face->style_flags & FT_STYLE_FLAG_BOLD);
+    out.oblique = italic && !(out.face->style_flags & FT_STYLE_FLAG_ITALIC);
+    return true;
 }
 
 void CFontconfigFont::closeFace(CFace& face) {
@@ -59,13 +64,11 @@ bool CFontconfigFont::create(const std::string& face, int gdiCharset, uint8_t si
     CInstalledFace found;
     if (size == 0 || !findInstalledFont(face, gdiCharset, bold, italic, found)) return true;
     CFace opened;
-    if (!openFace(found.file, found.index, opened)) return true;
+    if (!openFace(found.file, found.index, bold, italic, opened)) return true;
     if (!requestCellSize(opened.face, size)) {
         closeFace(opened);
         return true;
     }
-    opened.embolden = found.emboldenNeeded;
-    opened.oblique = found.obliqueNeeded;
     closeFace(m_fallback);
     closeFace(m_main);
     m_fallbackTried = false;
@@ -76,25 +79,14 @@ bool CFontconfigFont::create(const std::string& face, int gdiCharset, uint8_t si
     m_italic = italic;
 
     const FT_Face f = m_main.face;
-    const FT_Fixed yScale = f->size->metrics.y_scale;
     m_ascent = scaledAscent(f);
-
-    // FreeType gives the centre of the underline stroke; the cell wants its top row.
-    const FT_Long thickness = FT_MulFix(f->underline_thickness, yScale);
-    const FT_Long underlineTop =
-        FT_MulFix(f->underline_position + f->underline_thickness / 2, yScale);
-    m_underscoreSize = std::max<int32_t>(1, roundPixels(thickness));
-    m_underscorePosition = m_ascent - roundPixels(underlineTop);
+    const CLineMetrics lines = lineMetrics(f, m_ascent, size);
+    m_underscoreSize = lines.underscoreSize;
+    m_underscorePosition = lines.underscorePosition;
+    m_strikeoutSize = lines.strikeoutSize;
+    m_strikeoutPosition = lines.strikeoutPosition;
 
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
-        m_strikeoutSize = std::max<int32_t>(1, roundPixels(FT_MulFix(os2->yStrikeoutSize, yScale)));
-        m_strikeoutPosition = m_ascent - roundPixels(FT_MulFix(os2->yStrikeoutPosition, yScale));
-    } else {
-        m_strikeoutSize = m_underscoreSize;
-        m_strikeoutPosition = m_ascent - f->size->metrics.y_ppem * 3 / 10;
-    }
-
     m_spaceAdvance = advanceOf(f, 0x20);
     if (m_spaceAdvance <= 0 && os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
         m_spaceAdvance = roundPixels(FT_MulFix(os2->xAvgCharWidth, f->size->metrics.x_scale));
@@ -111,13 +103,11 @@ bool CFontconfigFont::loadFallback() {
     if (!findInstalledFont(kFallbackFace, kShiftJisCharset, m_bold, m_italic, found) ||
         found.file == m_file)
         return false;
-    if (!openFace(found.file, found.index, m_fallback)) return false;
+    if (!openFace(found.file, found.index, m_bold, m_italic, m_fallback)) return false;
     if (!requestCellSize(m_fallback.face, m_size)) {
         closeFace(m_fallback);
         return false;
     }
-    m_fallback.embolden = found.emboldenNeeded;
-    m_fallback.oblique = found.obliqueNeeded;
     return true;
 }
 

@@ -42,7 +42,7 @@ class CFontconfigFont : public CFont {
         bool embolden = false;
         bool oblique = false;
     };
-    bool openFace(const std::string& file, int index, CFace& out) const;
+    bool openFace(const std::string& file, int index, bool bold, bool italic, CFace& out) const;
     void closeFace(CFace& face);
     bool loadFallback();
     int32_t advanceOf(FT_Face face, uint32_t unicode) const;

@@ -53,6 +53,13 @@ bool CFreeTypeFont::create(const std::string& face, int, uint8_t size, bool, boo
     m_data = std::move(data);
     m_size = size;
     m_ascent = scaledAscent(m_face);
+    // Underline and strike-out come from the font, as for installed fonts;
+    // with zero-sized lines an underlined font file would show no line.
+    const CLineMetrics lines = lineMetrics(m_face, m_ascent, size);
+    m_underscoreSize = lines.underscoreSize;
+    m_underscorePosition = lines.underscorePosition;
+    m_strikeoutSize = lines.strikeoutSize;
+    m_strikeoutPosition = lines.strikeoutPosition;
     return false;
 }
 

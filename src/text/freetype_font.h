@@ -22,7 +22,8 @@ class CFreeTypeFont : public CFont {
     // Refuses when `face` does not open as a game file or is not a font
     // FreeType can size; the previous face is then kept. The size request is
     // the cell height (ascender + descender = size pixels). Bold and italic
-    // are not applied to font files. Line metrics stay 0.
+    // are not applied to font files. Underline and strike-out metrics come
+    // from the font.
     bool create(const std::string& face, int gdiCharset, uint8_t size, bool bold,
                 bool italic) override;
     bool getGlyph(uint16_t code, CGlyphBitmap& glyph) override;

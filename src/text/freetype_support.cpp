@@ -1,5 +1,8 @@
 #include "text/freetype_support.h"
 
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace vantrel {
@@ -61,6 +64,37 @@ bool coverageOf(const FT_Bitmap& bitmap, std::vector<uint8_t>& scratch, const ui
     pixels = scratch.data();
     pitch = width;
     return true;
+}
+
+namespace {
+// 26.6 pixels to whole pixels, to the nearest.
+int32_t roundPixels(FT_Long value) {
+    return static_cast<int32_t>((value + 32) >> 6);
+}
+}  // namespace
+
+CLineMetrics lineMetrics(FT_Face face, int32_t ascent, int32_t cellHeight) {
+    CLineMetrics m;
+    if (!face || !face->size || cellHeight <= 0) return m;
+    const FT_Fixed yScale = face->size->metrics.y_scale;
+    // FreeType gives the centre of the underline stroke; the cell wants its top.
+    const FT_Long thickness = FT_MulFix(face->underline_thickness, yScale);
+    const FT_Long top = FT_MulFix(face->underline_position + face->underline_thickness / 2, yScale);
+    m.underscoreSize = std::clamp<int32_t>(roundPixels(thickness), 1, cellHeight);
+    m.underscorePosition = ascent - roundPixels(top);
+
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+        m.strikeoutSize =
+            std::clamp<int32_t>(roundPixels(FT_MulFix(os2->yStrikeoutSize, yScale)), 1, cellHeight);
+        m.strikeoutPosition = ascent - roundPixels(FT_MulFix(os2->yStrikeoutPosition, yScale));
+    } else {
+        m.strikeoutSize = m.underscoreSize;
+        m.strikeoutPosition = ascent - face->size->metrics.y_ppem * 3 / 10;
+    }
+    m.underscorePosition = std::clamp(m.underscorePosition, 0, cellHeight - m.underscoreSize);
+    m.strikeoutPosition = std::clamp(m.strikeoutPosition, 0, cellHeight - m.strikeoutSize);
+    return m;
 }
 
 int32_t scaledAscent(FT_Face face) {

@@ -120,7 +120,7 @@ std::vector<std::string> familiesOf(FcPattern* pattern) {
     return names;
 }
 
-bool describe(FcPattern* found, bool bold, bool italic, CInstalledFace& out) {
+bool describe(FcPattern* found, CInstalledFace& out) {
     FcChar8* file = nullptr;
     if (!found || FcPatternGetString(found, FC_FILE, 0, &file) != FcResultMatch) return false;
     out.file = reinterpret_cast<const char*>(file);
@@ -128,12 +128,6 @@ bool describe(FcPattern* found, bool bold, bool italic, CInstalledFace& out) {
     out.index = FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
     const std::vector<std::string> families = familiesOf(found);
     out.family = families.empty() ? std::string() : families.front();
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-    int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-    out.emboldenNeeded = bold && weight < FC_WEIGHT_DEMIBOLD;
-    out.obliqueNeeded = italic && slant == FC_SLANT_ROMAN;
     return true;
 }
 
@@ -147,7 +141,7 @@ bool lookUp(const std::string& face, int gdiCharset, bool bold, bool italic, CIn
         if (found && !accepted)
             for (const std::string& name : familiesOf(found))
                 if (normalizedName(name) == normalized) accepted = true;
-        const bool ok = accepted && describe(found, bold, italic, out);
+        const bool ok = accepted && describe(found, out);
         if (found) FcPatternDestroy(found);
         if (ok) return true;
         log(3, "フォント %s はインストールされていないため、日本語ゴシック体で代用します。",
@@ -156,7 +150,7 @@ bool lookUp(const std::string& face, int gdiCharset, bool bold, bool italic, CIn
     std::vector<std::string> candidates;
     for (const char* name : standIns(family)) candidates.emplace_back(name);
     FcPattern* found = match(candidates, true, bold, italic);
-    const bool ok = describe(found, bold, italic, out);
+    const bool ok = describe(found, out);
     if (found) FcPatternDestroy(found);
     return ok;
 }

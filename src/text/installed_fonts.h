@@ -8,7 +8,7 @@ namespace vantrel {
 // Installed fonts through fontconfig. Face names may be UTF-8 or Shift_JIS
 // (as scenarios write them).
 
-// Where an installed font lives and what the renderer must add to it.
+// Where an installed font lives.
 struct CInstalledFace {
     std::string file;             // font file on disk
     int index = 0;                // face index inside the file
