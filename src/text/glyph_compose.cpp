@@ -82,26 +82,46 @@ void drawShadow(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* co
         fillLine(rows, width, height, style.strikeoutPosition + 1 + 2 * o, style.strikeoutSize, c);
 }
 
+// Every covered glyph pixel raises its eight neighbours (not itself) to its
+// coverage. Done as a 3 x 3 maximum without the centre: with C the coverage
+// placed at the neighbourhood centres (glyph offset + 1), the mask is the
+// larger of the 3-wide row maxima above and below and of the two side
+// pixels on the row itself.
 void buildOutlineMask(const CGlyphBitmap& glyph, const CGlyphStyle& style, int width, int height,
                       std::vector<uint8_t>& mask) {
-    mask.assign(size_t(width) * height, 0);
-    if (glyph.pixels) {
-        for (int y = 0; y < glyph.rows; ++y) {
+    const size_t cells = size_t(width) * height;
+    mask.assign(3 * cells, 0);
+    uint8_t* const centre = mask.data() + cells;      // C
+    uint8_t* const rowMax = mask.data() + 2 * cells;  // max of C over x-1 .. x+1
+    const CSpan span(glyph, glyph.xOffset + 1, glyph.yOffset + 1, width, height);
+    if (glyph.pixels && !span.empty()) {
+        for (int y = span.y0; y < span.y1; ++y) {
             const uint8_t* src = glyphRow(glyph, y);
-            for (int x = 0; x < glyph.width; ++x) {
-                const int c = coverage(src, x, glyph.bytesPerPixel);
-                if (c == 0) continue;
-                for (int ny = 0; ny < 3; ++ny) {
-                    const int my = glyph.yOffset + y + ny;
-                    if (my < 0 || my >= height) continue;
-                    uint8_t* m = mask.data() + size_t(my) * width;
-                    for (int nx = 0; nx < 3; ++nx) {
-                        if (nx == 1 && ny == 1) continue;
-                        const int mx = glyph.xOffset + x + nx;
-                        if (mx < 0 || mx >= width) continue;
-                        if (m[mx] < c) m[mx] = uint8_t(c);
-                    }
-                }
+            uint8_t* c = centre + size_t(glyph.yOffset + 1 + y) * width + glyph.xOffset + 1;
+            for (int x = span.x0; x < span.x1; ++x)
+                c[x] = uint8_t(coverage(src, x, glyph.bytesPerPixel));
+        }
+        auto at = [width](const uint8_t* row, int x) -> int {
+            return x < 0 || x >= width ? 0 : row[x];
+        };
+        const int yFirst = std::max(0, glyph.yOffset + span.y0);
+        const int yLast = std::min(height - 1, glyph.yOffset + 2 + span.y1 - 1);
+        for (int y = yFirst; y <= yLast; ++y) {
+            const uint8_t* c = centre + size_t(y) * width;
+            uint8_t* r = rowMax + size_t(y) * width;
+            for (int x = 0; x < width; ++x)
+                r[x] = uint8_t(std::max({at(c, x - 1), int(c[x]), at(c, x + 1)}));
+        }
+        for (int y = yFirst; y <= yLast; ++y) {
+            const uint8_t* c = centre + size_t(y) * width;
+            const uint8_t* above = y > 0 ? rowMax + size_t(y - 1) * width : nullptr;
+            const uint8_t* below = y + 1 < height ? rowMax + size_t(y + 1) * width : nullptr;
+            uint8_t* m = mask.data() + size_t(y) * width;
+            for (int x = 0; x < width; ++x) {
+                int value = std::max(at(c, x - 1), at(c, x + 1));
+                if (above) value = std::max<int>(value, above[x]);
+                if (below) value = std::max<int>(value, below[x]);
+                m[x] = uint8_t(value);
             }
         }
     }
@@ -131,7 +151,7 @@ void drawOutline(const CGlyphStyle& style, uint8_t* const* rows, int width, int 
         uint8_t* d = rows[y];
         for (int x = 0; x < width; ++x, d += 4) {
             const int a = m[x];
-            if (style.shadow) {
+            if (style.shadow && (d[0] | d[1] | d[2] | d[3]) != 0) {
                 const int keep = 255 - a;
                 d[0] = uint8_t(c.b * a / 256 + (d[0] * keep >> 8));
                 d[1] = uint8_t(c.g * a / 256 + (d[1] * keep >> 8));
@@ -148,11 +168,32 @@ void drawOutline(const CGlyphStyle& style, uint8_t* const* rows, int width, int 
 }
 
 // Source over what the shadow and outline left, coverage-weighted and
-// divided back by the new alpha (the cell is not premultiplied).
-inline uint8_t blendChannel(int src, int dst, int a, int resultAlpha) {
-    const int sum = (src * a >> 8) + (dst * (255 - a) >> 8);
-    const int value = static_cast<int>(sum / (resultAlpha / 255.0));
-    return uint8_t(value > 255 ? 255 : value);
+// divided back by the new alpha A (the cell is not premultiplied):
+// truncate(sum / (A / 255.0)), where sum = (src * a >> 8) + (dst * (255 - a) >> 8)
+// is below 256. Kept as a table of every (A, sum) pair, filled once with that
+// very expression.
+class CDivideTable {
+  public:
+    CDivideTable() {
+        for (int alpha = 1; alpha < 256; ++alpha)
+            for (int sum = 0; sum < 256; ++sum) {
+                const int value = static_cast<int>(sum / (alpha / 255.0));
+                m_values[alpha * 256 + sum] = uint8_t(value > 255 ? 255 : value);
+            }
+    }
+    uint8_t operator()(int sum, int alpha) const { return m_values[alpha * 256 + sum]; }
+
+  private:
+    uint8_t m_values[256 * 256] = {};
+};
+
+const CDivideTable& divideTable() {
+    static const CDivideTable table;
+    return table;
+}
+
+inline uint8_t blendChannel(const CDivideTable& divide, int src, int dst, int a, int resultAlpha) {
+    return divide((src * a >> 8) + (dst * (255 - a) >> 8), resultAlpha);
 }
 
 void drawBody(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* const* rows, int width,
@@ -165,6 +206,7 @@ void drawBody(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* cons
     if (span.empty()) return;
     const bool colorGlyph = glyph.bytesPerPixel == 4;
     const bool over = style.shadow || style.outline;
+    const CDivideTable& divide = divideTable();
     for (int y = span.y0; y < span.y1; ++y) {
         const uint8_t* src = glyphRow(glyph, y);
         uint8_t* d = rows[dy + y] + 4 * (dx + span.x0);
@@ -193,9 +235,9 @@ void drawBody(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* cons
                 d[3] = 255;
                 continue;
             }
-            d[0] = blendChannel(sb, d[0], a, resultAlpha);
-            d[1] = blendChannel(sg, d[1], a, resultAlpha);
-            d[2] = blendChannel(sr, d[2], a, resultAlpha);
+            d[0] = blendChannel(divide, sb, d[0], a, resultAlpha);
+            d[1] = blendChannel(divide, sg, d[1], a, resultAlpha);
+            d[2] = blendChannel(divide, sr, d[2], a, resultAlpha);
             d[3] = uint8_t(resultAlpha);
         }
     }
