@@ -20,6 +20,7 @@
 #include "text/char_codes.h"
 #include "text/font_renderer.h"
 #include "text/freetype_font.h"
+#include "text/glyph_compose.h"
 #include "text/installed_fonts.h"
 
 namespace {
@@ -148,6 +149,49 @@ void BM_BareFreeTypeRender(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 BENCHMARK(BM_BareFreeTypeRender)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Compositing alone (shadow, outline mask, body) of the same glyphs, from
+// copies of their coverage images into a reused cell buffer.
+void BM_ComposeOnly(benchmark::State& state) {
+    auto font = std::make_shared<CFreeTypeFont>(std::make_shared<CVantrelPackFileFactory>());
+    if (font->create(fontFile(), 128, kSize, false, false)) {
+        state.SkipWithError("no Japanese font file");
+        return;
+    }
+    struct Glyph {
+        CGlyphBitmap bitmap;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Glyph> glyphs;
+    for (uint16_t code : kanjiCodes()) {
+        Glyph g;
+        if (font->getGlyph(code, g.bitmap)) continue;
+        for (int y = 0; y < g.bitmap.rows; ++y)
+            g.pixels.insert(g.pixels.end(), g.bitmap.pixels + long(y) * g.bitmap.pitch,
+                            g.bitmap.pixels + long(y) * g.bitmap.pitch + g.bitmap.width);
+        g.bitmap.pitch = g.bitmap.width;
+        glyphs.push_back(std::move(g));
+    }
+    CGlyphStyle style;
+    style.shadow = style.outline = true;
+    style.color = 0xFFFFFF;
+    style.outlineColor = 0x404040;
+    std::vector<uint8_t> cell, mask;
+    std::vector<uint8_t*> rows;
+    for (auto _ : state) {
+        for (Glyph& g : glyphs) {
+            g.bitmap.pixels = g.pixels.data();
+            const int w = g.bitmap.advance + 3, h = g.bitmap.cellHeight + 3;
+            cell.assign(size_t(w) * h * 4, 0);
+            rows.resize(size_t(h));
+            for (int y = 0; y < h; ++y) rows[y] = cell.data() + size_t(w) * 4 * y;
+            composeGlyph(g.bitmap, style, rows.data(), w, h, mask);
+            benchmark::DoNotOptimize(cell.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(glyphs.size()));
+}
+BENCHMARK(BM_ComposeOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_CachedRenderGlyph(benchmark::State& state) {
     std::unique_ptr<CFontRenderer> renderer = makeRenderer();

@@ -1,6 +1,7 @@
 #include "text/font_renderer.h"
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -213,16 +214,20 @@ CClippedSurface CFontRenderer::drawGlyph(uint16_t code, const CGlyphBitmap& glyp
     if (cell.empty()) return {};
     if (isSpaceCode(code, m_charset) && !style.underline && !style.strikeout) return cell;
 
+    // Drawn in a small transparent buffer that stays in the processor's
+    // cache, then copied row by row into the page.
+    const size_t rowBytes = size_t(cell.width) * 4;
+    m_cellPixels.assign(rowBytes * size_t(cell.height), 0);
+    m_rows.resize(size_t(cell.height));
+    for (int32_t y = 0; y < cell.height; ++y) m_rows[y] = m_cellPixels.data() + rowBytes * y;
+    composeGlyph(glyph, style, m_rows.data(), cell.width, cell.height, m_mask);
+
     ISurface& page = *cell.surface;
     page.Lock();
-    m_rows.resize(size_t(cell.height));
-    bool addressable = true;
     for (int32_t y = 0; y < cell.height; ++y) {
         uint8_t* line = page.GetLine(cell.y + y);
-        addressable = addressable && line;
-        m_rows[y] = line ? line + 4 * cell.x : nullptr;
+        if (line) std::memcpy(line + 4 * cell.x, m_rows[y], rowBytes);
     }
-    if (addressable) composeGlyph(glyph, style, m_rows.data(), cell.width, cell.height, m_mask);
     page.Unlock();
     return cell;
 }

@@ -133,6 +133,7 @@ class CFontRenderer {
     uint8_t m_size = 0;
     uint8_t m_style = 0;
     std::vector<uint8_t> m_mask;
+    std::vector<uint8_t> m_cellPixels;
     std::vector<uint8_t*> m_rows;
 };
 

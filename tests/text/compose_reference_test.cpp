@@ -195,7 +195,9 @@ TEST_F(ComposeReferenceTest, RandomColourAndCoverageGlyphs) {
         std::vector<uint8_t> pixels(size_t(glyph.pitch) * glyph.rows);
         for (uint8_t& p : pixels) {
             const int v = byte(random);
-            p = uint8_t(v < 80 ? 0 : v > 200 ? 255 : v);  // runs of empty and full coverage
+            // Runs of empty and full coverage, and faint pixels that leave
+            // the blended alpha at 0.
+            p = uint8_t(v < 60 ? 0 : v < 80 ? 1 + v % 3 : v > 200 ? 255 : v);
         }
         glyph.pixels = pixels.data();
         CGlyphStyle style;
