@@ -23,6 +23,7 @@
 #include "file/file.h"
 #include "file/pack_file.h"
 #include "file/read_game_file.h"
+#include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
 
@@ -57,7 +58,7 @@ void shutdownProcess() {
     CDynamicVariables::destroy();
     // Input: the process-wide input object is destroyed here.
     CTimerResolution::destroy();
-    // Tweens: every global tween still registered is destroyed here.
+    DestroyTweens();
     CPackFile::clearCache();
     CVideoSystem::stop();
     CMessageQueue::instance().clear();
@@ -158,6 +159,7 @@ int runEngine(int argc, const char* const* argv) {
     uint32_t style = mainWindowStyle(dv.getBool("ini.Frameless"), dv.getBool("ini.Resizable"));
     if (options.headless) window->useVirtualClock();
     window->setFrameLimit(static_cast<uint64_t>(options.frames));
+    window->setDumpVariablesFile(options.dumpVarsFile);
     if (window->createFitted(kCenterPosition, kCenterPosition, dv.getInt("ini.Width"),
                              dv.getInt("ini.Height"), kWindowClassName, "", style, kShowDefault,
                              nullptr)) {
