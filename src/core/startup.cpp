@@ -111,6 +111,10 @@ int runEngine(int argc, const char* const* argv) {
     auto args = parseCommandLine(joinCommandLine(argc, argv));
     dv.setStringMap("ApplicationArguments", args);
     RunOptions options = readRunOptions(args);
+    // Like -log, a relative file is taken from the folder the program started in.
+    std::error_code ec;
+    if (!options.dumpVarsFile.empty())
+        options.dumpVarsFile = std::filesystem::absolute(options.dumpVarsFile, ec).string();
     std::vector<std::string> problems = options.problems;
     if (!options.logFile.empty() && CLogSink::instance().setCopyFile(options.logFile))
         problems.push_back("ログファイルを開けません: " + options.logFile);
