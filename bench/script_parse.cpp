@@ -21,7 +21,7 @@
 #include <string>
 
 #include "core/charset.h"
-#include "script/ini_text.h"
+#include "core/ini.h"
 #include "script/vantrel_parser.h"
 
 namespace {
@@ -151,10 +151,13 @@ const std::string& scenario() {
     return text;
 }
 
-std::shared_ptr<const IniSections> tagIni() {
+std::shared_ptr<const CIni> tagIni() {
     static const char ini[] = "[bg]\n0=file\n1=time\n";
-    static auto sections =
-        std::make_shared<const IniSections>(parseIniText(ini, sizeof ini - 1, kShiftJis));
+    static auto sections = [] {
+        auto parsed = std::make_shared<CIni>(kShiftJis);
+        parsed->parse(ini, sizeof ini - 1);
+        return std::shared_ptr<const CIni>(parsed);
+    }();
     return sections;
 }
 

@@ -1,7 +1,6 @@
 #include "file/disk_path.h"
 
 #include <dirent.h>
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,29 +11,6 @@
 namespace vantrel {
 
 namespace {
-
-// Converts `in` between two iconv character sets; true on failure.
-bool convert(const char* to, const char* from, const std::string& in, std::string& out) {
-    out.clear();
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return true;
-    char* inPtr = const_cast<char*>(in.data());
-    size_t inLeft = in.size();
-    bool failed = false;
-    char buffer[1024];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-            failed = true;
-            break;
-        }
-    }
-    iconv_close(cd);
-    return failed;
-}
 
 bool hasHighByte(const std::string& text) {
     for (unsigned char c : text) {
@@ -183,48 +159,6 @@ std::FILE* openDiskFile(const std::string& name, std::string* diskPath) {
 
 std::string findOnDisk(const std::string& name) {
     return resolve(name, exists);
-}
-
-bool shiftJisToUtf8(const std::string& text, std::string& out) {
-    return convert("UTF-8", "CP932", text, out);
-}
-
-bool utf8ToShiftJis(const std::string& text, std::string& out) {
-    return convert("CP932", "UTF-8", text, out);
-}
-
-bool isValidUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t trail;
-        if (c < 0x80) {
-            trail = 0;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            trail = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            trail = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            trail = 3;
-        } else {
-            return false;
-        }
-        if (i + trail >= text.size() && trail > 0) return false;
-        for (size_t k = 1; k <= trail; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += trail + 1;
-    }
-    return true;
-}
-
-std::string displayName(const std::string& text) {
-    if (isValidUtf8(text)) return text;
-    std::string out;
-    if (!shiftJisToUtf8(text, out)) return out;
-    out.clear();
-    for (unsigned char c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
 }
 
 }  // namespace vantrel

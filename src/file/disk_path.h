@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_encoding.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,17 +34,5 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b);
 // The names in a folder ("" is the current folder), without "." and "..";
 // empty when it does not open.
 std::vector<std::string> folderEntries(const std::string& folder);
-
-// Converts Shift_JIS (CP932) text to UTF-8. Returns true when the text is not
-// valid CP932.
-bool shiftJisToUtf8(const std::string& text, std::string& out);
-// Converts UTF-8 text to Shift_JIS (CP932). Returns true when a character has
-// no CP932 form or the text is not valid UTF-8.
-bool utf8ToShiftJis(const std::string& text, std::string& out);
-// True when `text` is well-formed UTF-8 (plain ASCII included).
-bool isValidUtf8(const std::string& text);
-// `text` as UTF-8 for messages: unchanged when it is valid UTF-8, else
-// converted from CP932 (bytes that do not convert become '?').
-std::string displayName(const std::string& text);
 
 }  // namespace vantrel

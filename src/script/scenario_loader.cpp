@@ -6,7 +6,7 @@
 #include "core/dynamic_variables.h"
 #include "debug/log.h"
 #include "file/read_game_file.h"
-#include "script/log_text.h"
+#include "core/text_encoding.h"
 
 namespace vantrel {
 
@@ -39,11 +39,13 @@ bool CScenarioLoader::parseFile(const std::string& name, const std::string& cont
     const int charset = scenarioCharsetCode(CDynamicVariables::instance().getString("ini.Charset"));
 
     // tag.ini is read anew for every file, so edits show on the next load.
-    std::shared_ptr<const IniSections> tagIni;
+    std::shared_ptr<const CIni> tagIni;
     std::string iniText;
-    if (!m_tagIniReader("tag.ini", iniText))
-        tagIni =
-            std::make_shared<IniSections>(parseIniText(iniText.data(), iniText.size(), charset));
+    if (!m_tagIniReader("tag.ini", iniText)) {
+        auto ini = std::make_shared<CIni>(charset);
+        ini->parse(iniText);
+        tagIni = std::move(ini);
+    }
 
     // The text ends with a NUL one byte past the file.
     std::unique_ptr<char[]> buffer(new char[content.size() + 1]);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "script/log_text.h"
+#include "core/text_encoding.h"
 
 namespace vantrel {
 namespace {
@@ -32,7 +32,7 @@ const char* const CVantrelParser::kLineTagSettingWarning =
     "スクリプト内にラインタグを見つけましたが、タグ設定ファイルに該当のタグの設定が見つからないか、"
     "不足しているため、無視されます。";
 
-CVantrelParser::CVantrelParser(std::shared_ptr<const IniSections> tagIni)
+CVantrelParser::CVantrelParser(std::shared_ptr<const CIni> tagIni)
     : m_tagIni(std::move(tagIni)) {
     setSpecialChars("@");
     setLineTagSigns("*");
@@ -122,7 +122,7 @@ void CVantrelParser::onLineTag(char sign, const std::string& name, const ArgList
             return;
         }
         for (size_t i = 0; i < args.size(); ++i) {
-            const std::string& key = iniValue(*m_tagIni, name, std::to_string(i));
+            const std::string key = m_tagIni->getString(name, std::to_string(i));
             if (key.empty()) {
                 warn(kLineTagSettingWarning);
                 return;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "script/ini_text.h"
+#include "core/ini.h"
 #include "script/script_block.h"
 #include "script/script_parser.h"
 
@@ -30,7 +30,7 @@ using LabelIndex = std::unordered_map<std::string, int>;
 class CVantrelParser : public CScriptParser {
   public:
     // `tagIni` is the content of tag.ini; null when there is no such file.
-    explicit CVantrelParser(std::shared_ptr<const IniSections> tagIni = nullptr);
+    explicit CVantrelParser(std::shared_ptr<const CIni> tagIni = nullptr);
     ~CVantrelParser() override;
 
     const ScriptBlockList& blocks() const { return m_blocks; }
@@ -68,7 +68,7 @@ class CVantrelParser : public CScriptParser {
     ScriptBlockList m_blocks;
     LabelIndex m_labels;
     std::vector<std::string> m_warnings;
-    std::shared_ptr<const IniSections> m_tagIni;
+    std::shared_ptr<const CIni> m_tagIni;
     std::string m_blankLineCommand;
     std::string m_lineHeadCommand;
     std::string m_lineEndCommand;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/charset.h"
-#include "script/ini_text.h"
+#include "core/ini.h"
 #include "script/vantrel_parser.h"
 
 namespace vantrel {
@@ -75,11 +75,12 @@ std::string generate(std::mt19937& rng) {
 void fuzz() {
     std::mt19937 rng(20240611);
     const char ini[] = "[bg]\n0=file\n[a]\n0=x\n1=y\n";
-    auto tagIni = std::make_shared<IniSections>(parseIniText(ini, sizeof ini - 1, kShiftJis));
+    auto tagIni = std::make_shared<CIni>(kShiftJis);
+    tagIni->parse(ini, sizeof ini - 1);
     for (int i = 0; i < 6000; ++i) {
         std::string text = generate(rng);
         int charset = i % 3;
-        CVantrelParser parser(i % 2 ? tagIni : nullptr);
+        CVantrelParser parser(i % 2 ? std::shared_ptr<const CIni>(tagIni) : nullptr);
         parser.setText(text.c_str(), charset);
         parser.parse();
         // Inserted commands hold no newlines of the text, so lines stay in range.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/charset.h"
-#include "script/ini_text.h"
+#include "core/ini.h"
 #include "script/vantrel_parser.h"
 
 namespace vantrel::test {
@@ -15,10 +15,10 @@ namespace vantrel::test {
 // then warnings as "!(line): message", all separated by " | ".
 inline std::string describe(const std::string& text, int charset = kShiftJis,
                             const char* tagIni = nullptr) {
-    std::shared_ptr<const IniSections> ini;
+    std::shared_ptr<CIni> ini;
     if (tagIni) {
-        ini = std::make_shared<IniSections>(
-            parseIniText(tagIni, std::char_traits<char>::length(tagIni), charset));
+        ini = std::make_shared<CIni>(charset);
+        ini->parse(tagIni, std::char_traits<char>::length(tagIni));
     }
     CVantrelParser parser(ini);
     parser.setText(text.c_str(), charset);

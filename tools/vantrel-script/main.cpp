@@ -10,7 +10,7 @@
 #include "core/dynamic_variables.h"
 #include "debug/log.h"
 #include "file/read_game_file.h"
-#include "script/log_text.h"
+#include "core/text_encoding.h"
 #include "script/scenario_loader.h"
 
 namespace {
