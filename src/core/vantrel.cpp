@@ -5,9 +5,9 @@
 #include "core/clock.h"
 #include "core/dynamic_variables.h"
 #include "core/game_window.h"
+#include "core/text_encoding.h"
 #include "debug/log.h"
 #include "graphics/tween/tween_registry.h"
-#include "script/log_text.h"
 
 namespace vantrel {
 
