@@ -257,7 +257,6 @@ class CVantrel {
     void runDeferredCalls();
 
     // Dispatch.
-    void traceBlock(const CScriptBlock& block, const CScriptBlock& original) const;
     void callMacro(CScriptBlock& block);
     // Blocks of the current file (cached between blocks).
     const ScriptBlockList* currentBlocks();
