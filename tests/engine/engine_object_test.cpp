@@ -99,5 +99,27 @@ TEST_F(EngineObject, HandlerOnlyRecordRunsItsTagAndReturns) {
     EXPECT_EQ(engine->status(), CVantrel::kStop);
 }
 
+// Waits for a sound, video or message-layer tweens that do not exist end at
+// the next frame; a click wait with a time ends when the time has passed.
+TEST_F(EngineObject, WaitConditionsWithoutTheirObjectEndAtTheNextFrame) {
+    start(
+        "[wait se=1]\n[wait video=movie]\n[wait scenario=1]\n[wait scenario=2]\n"
+        "[wait input=1 time=50]\n[stop]\n");
+    for (unsigned next = 1; next <= 4; ++next) {
+        frame();
+        EXPECT_EQ(engine->status(), CVantrel::kWait);
+        EXPECT_EQ(engine->caret().index, next);
+    }
+    frame();
+    EXPECT_EQ(engine->status(), CVantrel::kClickWait);
+    EXPECT_TRUE(engine->caret().input);
+    frame();
+    frame();  // 34 ms later
+    EXPECT_EQ(engine->status(), CVantrel::kClickWait);
+    frame();  // 51 ms later
+    EXPECT_EQ(engine->status(), CVantrel::kStop);
+    EXPECT_FALSE(engine->caret().input);
+}
+
 }  // namespace
 }  // namespace vantrel
