@@ -4,9 +4,11 @@
 
 #include "core/dynamic_variables.h"
 #include "core/message_box.h"
+#include "core/vantrel.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
 #include "debug/log.h"
+#include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
 
@@ -28,7 +30,12 @@ CMainWindow::~CMainWindow() {
 }
 
 void CMainWindow::destroy() {
-    // Engine: the engine object is destroyed here, before the native window.
+    if (m_engine) {
+        if (!m_dumpVariablesFile.empty() && m_engine->dumpVariables(m_dumpVariablesFile))
+            reportToConsole("変数を書き出せません: " + m_dumpVariablesFile);
+        m_dumpVariablesFile.clear();
+        m_engine.reset();
+    }
     if (m_created) logClientSize("メインウィンドウを閉じます");
     m_created = false;
     CGameWindow::destroy();
@@ -57,8 +64,9 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
 
     // Input: the process-wide input object is obtained for this window here.
 
-    // Engine: the engine object is constructed here for this window; it
-    // creates the display stage and the renderer.
+    m_engine = std::make_unique<CVantrel>(this);
+    m_engine->setClock(m_virtualClock ? static_cast<IClock*>(m_virtualClock.get())
+                                      : &CTimerResolution::instance());
 
     if (softwareRendererSelected()) {
         if (m_width != clientWidth || m_height != clientHeight) {
@@ -70,20 +78,24 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
                    false);
     }
 
-    // Engine: the engine object is initialised here (it loads the boot
-    // scenario); its failure is this create's failure.
-    return false;
+    // Loading the boot scenario; its failure is this create's failure.
+    return m_engine->initialise();
 }
 
 void CMainWindow::update() {
-    // Engine: each frame advances the global tweens with fps().time(), lets the
-    // input object sample keys and mouse (unless the engine's status skips
-    // input), runs one engine frame, posts WM_DESTROY when the engine reached
-    // its exit state, and sets the limiter's no-wait flag while the engine skips.
+    const uint32_t time = fps().time();
+    UpdateTweens(time);
+    if (!m_engine) return;
+    if (m_engine->status() != CVantrel::kDialog) {
+        // Input: the input object samples keys and mouse here with `time`.
+    }
+    m_engine->update(time);
+    if (m_engine->status() == CVantrel::kExit) postMessage(this, WM_DESTROY);
+    fps().setNoWait(m_engine->isSkipping());
 }
 
 void CMainWindow::draw() {
-    // Engine: the display stage draws the layer tree here.
+    // Display stage: the stage draws the layer tree here.
 }
 
 void CMainWindow::frameLimitReached() {
@@ -91,9 +103,10 @@ void CMainWindow::frameLimitReached() {
 }
 
 void CMainWindow::toggleFullScreenThroughEngine() {
-    // Engine: the engine toggles full screen (its renderer follows the new
-    // size); until it exists, the window toggles directly.
-    toggleFullScreen();
+    if (m_engine)
+        m_engine->toggleFullScreen();
+    else
+        toggleFullScreen();
 }
 
 void CMainWindow::wheelStep(int) {
@@ -105,13 +118,12 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
     result = 0;
     switch (message) {
         case WM_DESTROY:
-            // Engine: unless the engine is already in its exit state, it runs its
-            // shutdown here (auto-save, system data).
+            if (m_engine && m_engine->status() != CVantrel::kExit) m_engine->shutdown();
             postQuitMessage(0);
             return false;
         case WM_SIZE:
             if (wParam == SIZE_RESTORED) {
-                // Engine: the engine recomputes its screen mapping here.
+                // Display stage: the screen mapping is recomputed (UpdateLayout) here.
             } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareRendererSelected()) {
                 toggleFullScreenThroughEngine();
             }

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "core/game_application.h"
 #include "core/game_window.h"
 
 namespace vantrel {
 
+class CVantrel;
+
 // The engine's one window: runs the frame loop and hands frames, input and
 // window events to the engine object.
 //
-// The engine object (CVantrel) and the input object (CInput) are not part of
-// the program yet. The places where this window creates, initialises, drives
-// and shuts down the engine, and hands input over, are marked "Engine:" and
-// "Input:" below and in main_window.cpp; until they are filled, a run loops
-// over empty frames and shuts down in order.
+// The window owns the engine object (CVantrel): it creates and initialises it
+// at the end of window creation, runs one engine frame per frame, and shuts
+// it down when the window is destroyed. The input object (CInput) is not part
+// of the program yet; the places where it plugs in are marked "Input:".
 class CMainWindow : public CGameApplication, public CGameWindow {
   public:
     CMainWindow();
@@ -30,6 +34,10 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     bool messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     bool isScreenSaver() const { return m_screenSaver; }
+    CVantrel* engine() const { return m_engine.get(); }
+    // When the window is destroyed, the engine's variables are written to
+    // this file ("" writes nothing).
+    void setDumpVariablesFile(std::string path) { m_dumpVariablesFile = std::move(path); }
 
   protected:
     // The frame limit ends the run like closing the window.
@@ -41,6 +49,8 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     void toggleFullScreenThroughEngine();
     void logClientSize(const char* what);
 
+    std::unique_ptr<CVantrel> m_engine;
+    std::string m_dumpVariablesFile;
     bool m_created = false;
     bool m_screenSaver = false;
     int m_mouseX = 0, m_mouseY = 0;
