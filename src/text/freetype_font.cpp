@@ -63,6 +63,11 @@ bool CFreeTypeFont::create(const std::string& face, int, uint8_t size, bool, boo
     return false;
 }
 
+bool CFreeTypeFont::hasGlyph(uint16_t code) const {
+    const uint32_t unicode = fontCodeToUnicode(code, m_charset);
+    return m_face && unicode != 0 && FT_Get_Char_Index(m_face, unicode) != 0;
+}
+
 bool CFreeTypeFont::getGlyph(uint16_t code, CGlyphBitmap& glyph) {
     if (!m_face) return true;
     const uint32_t unicode = fontCodeToUnicode(code, m_charset);

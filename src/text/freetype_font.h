@@ -28,6 +28,8 @@ class CFreeTypeFont : public CFont {
                 bool italic) override;
     bool getGlyph(uint16_t code, CGlyphBitmap& glyph) override;
 
+    // Whether the face has its own glyph for the code (not the fallback box).
+    bool hasGlyph(uint16_t code) const;
     int32_t getAscent() const { return m_ascent; }
 
   private:
