@@ -1,6 +1,8 @@
 #include "text/freetype_font.h"
 
 #include <cstdio>
+#include <list>
+#include <utility>
 
 #include "file/file_factory.h"
 #include "text/char_codes.h"
@@ -21,7 +23,41 @@ std::shared_ptr<std::vector<uint8_t>> readWhole(CFileFactory& factory, const std
     return data;
 }
 
+// Font files read lately, most recent first: a message layer switches
+// between its text face and its ruby face for every ruby group, and each
+// switch would otherwise read the whole file again.
+constexpr size_t kRecentFiles = 4;
+using RecentFiles = std::list<std::pair<std::string, std::shared_ptr<std::vector<uint8_t>>>>;
+
+RecentFiles& recentFiles() {
+    static RecentFiles files;
+    return files;
+}
+
+std::shared_ptr<std::vector<uint8_t>> recentFile(const std::string& name) {
+    RecentFiles& files = recentFiles();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it->first != name) continue;
+        files.splice(files.begin(), files, it);
+        return files.front().second;
+    }
+    return nullptr;
+}
+
+void rememberFile(const std::string& name, std::shared_ptr<std::vector<uint8_t>> data) {
+    RecentFiles& files = recentFiles();
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (it->first == name) {
+            files.erase(it);
+            break;
+        }
+    files.emplace_front(name, std::move(data));
+    if (files.size() > kRecentFiles) files.pop_back();
+}
+
 }  // namespace
+
+void CFreeTypeFont::forgetFiles() { recentFiles().clear(); }
 
 CFreeTypeFont::CFreeTypeFont(std::shared_ptr<CFileFactory> fileFactory)
     : m_fileFactory(std::move(fileFactory)) {}
@@ -32,7 +68,8 @@ CFreeTypeFont::~CFreeTypeFont() {
 
 bool CFreeTypeFont::create(const std::string& face, int, uint8_t size, bool, bool) {
     if (!m_library.get() || !m_fileFactory || face.empty()) return true;
-    std::shared_ptr<std::vector<uint8_t>> data = readWhole(*m_fileFactory, face);
+    std::shared_ptr<std::vector<uint8_t>> data = recentFile(face);
+    if (!data) data = readWhole(*m_fileFactory, face);
     if (!data) return true;
     FT_Face newFace = nullptr;
     if (FT_New_Memory_Face(m_library.get(), data->data(), static_cast<FT_Long>(data->size()), 0,
@@ -50,6 +87,7 @@ bool CFreeTypeFont::create(const std::string& face, int, uint8_t size, bool, boo
     }
     if (m_face) FT_Done_Face(m_face);
     m_face = newFace;
+    rememberFile(face, data);
     m_data = std::move(data);
     m_size = size;
     m_ascent = scaledAscent(m_face);

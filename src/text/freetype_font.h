@@ -28,6 +28,11 @@ class CFreeTypeFont : public CFont {
                 bool italic) override;
     bool getGlyph(uint16_t code, CGlyphBitmap& glyph) override;
 
+    // The last few font files read are kept in memory for the run, so
+    // switching between faces does not read them again; this forgets them
+    // (for tests and tools).
+    static void forgetFiles();
+
     // Whether the face has its own glyph for the code (not the fallback box).
     bool hasGlyph(uint16_t code) const;
     int32_t getAscent() const { return m_ascent; }

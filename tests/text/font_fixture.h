@@ -10,6 +10,7 @@
 #include "support/temp_dir.h"
 #include "text/font.h"
 #include "text/font_renderer.h"
+#include "text/freetype_font.h"
 #include "text/installed_fonts.h"
 
 namespace vantrel::test {
@@ -55,6 +56,7 @@ class FontTest : public ::testing::Test {
         std::filesystem::current_path(m_dir.path());
         CPackFile::clearCache();
         CFontRenderer::clearCaches();
+        CFreeTypeFont::forgetFiles();
     }
     void TearDown() override {
         std::filesystem::current_path(m_oldCwd);

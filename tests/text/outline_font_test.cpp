@@ -101,6 +101,13 @@ TEST_F(OutlineFontTest, FontFileFromGameData) {
     ASSERT_FALSE(font.getGlyph(0x3042, glyph));
     EXPECT_EQ(imageOf(glyph), shiftJis);
 
+    // Switching back to a file read before takes it from memory.
+    copyFont(gothicFile(), "font/second.ttf");
+    ASSERT_FALSE(font.create("font/second.ttf", 128, 20, false, false));
+    std::filesystem::remove(m_dir.path() / "font/gothic.ttf");
+    CPackFile::clearCache();
+    ASSERT_FALSE(font.create("font/gothic.ttf", 128, 24, false, false));
+
     // A refused file leaves the face in place.
     EXPECT_TRUE(font.create("font/notafont.ttf", 128, 30, false, false));
     ASSERT_FALSE(font.getGlyph(0x3042, glyph));
