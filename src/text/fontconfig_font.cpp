@@ -63,17 +63,29 @@ bool CFontconfigFont::create(const std::string& face, int gdiCharset, uint8_t si
                              bool italic) {
     CInstalledFace found;
     if (size == 0 || !findInstalledFont(face, gdiCharset, bold, italic, found)) return true;
-    CFace opened;
-    if (!openFace(found.file, found.index, bold, italic, opened)) return true;
-    if (!requestCellSize(opened.face, size)) {
-        closeFace(opened);
-        return true;
+    if (m_main.face && found.file == m_file && found.index == m_index) {
+        // The same installed face in another size or style: keep it open
+        // (a message layer switches between text and ruby sizes often).
+        if (!requestCellSize(m_main.face, size)) {
+            requestCellSize(m_main.face, m_size);
+            return true;
+        }
+        m_main.embolden = bold && !(m_main.face->style_flags & FT_STYLE_FLAG_BOLD);
+        m_main.oblique = italic && !(m_main.face->style_flags & FT_STYLE_FLAG_ITALIC);
+    } else {
+        CFace opened;
+        if (!openFace(found.file, found.index, bold, italic, opened)) return true;
+        if (!requestCellSize(opened.face, size)) {
+            closeFace(opened);
+            return true;
+        }
+        closeFace(m_main);
+        m_main = opened;
+        m_file = found.file;
+        m_index = found.index;
     }
     closeFace(m_fallback);
-    closeFace(m_main);
     m_fallbackTried = false;
-    m_main = opened;
-    m_file = found.file;
     m_size = size;
     m_bold = bold;
     m_italic = italic;

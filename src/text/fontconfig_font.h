@@ -52,6 +52,7 @@ class CFontconfigFont : public CFont {
     CFace m_fallback;
     bool m_fallbackTried = false;
     std::string m_file;
+    int m_index = 0;
     bool m_bold = false;
     bool m_italic = false;
     int32_t m_ascent = 0;

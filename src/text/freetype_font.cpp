@@ -57,7 +57,9 @@ void rememberFile(const std::string& name, std::shared_ptr<std::vector<uint8_t>>
 
 }  // namespace
 
-void CFreeTypeFont::forgetFiles() { recentFiles().clear(); }
+void CFreeTypeFont::forgetFiles() {
+    recentFiles().clear();
+}
 
 CFreeTypeFont::CFreeTypeFont(std::shared_ptr<CFileFactory> fileFactory)
     : m_fileFactory(std::move(fileFactory)) {}
