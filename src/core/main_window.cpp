@@ -4,9 +4,11 @@
 
 #include "core/dynamic_variables.h"
 #include "core/message_box.h"
+#include "core/run_options.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
 #include "debug/log.h"
+#include "graphics/stage/stage.h"
 
 namespace vantrel {
 
@@ -29,6 +31,7 @@ CMainWindow::~CMainWindow() {
 
 void CMainWindow::destroy() {
     // Engine: the engine object is destroyed here, before the native window.
+    m_stage.reset();
     if (m_created) logClientSize("メインウィンドウを閉じます");
     m_created = false;
     CGameWindow::destroy();
@@ -45,6 +48,8 @@ void CMainWindow::logClientSize(const char* what) {
 bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHeight,
                                const std::string& className, const std::string& title,
                                uint32_t style, int showCommand, CWindow* parent) {
+    // OpenGL can only draw into a window made for it.
+    setOpenGl(!softwareRendererSelected());
     if (CGameWindow::createFitted(left, top, clientWidth, clientHeight, className, title, style,
                                   showCommand, parent))
         return true;
@@ -58,9 +63,11 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     // Input: the process-wide input object is obtained for this window here.
 
     // Engine: the engine object is constructed here for this window; it
-    // creates the display stage and the renderer.
+    // creates the display stage and the renderer. Until it exists the window
+    // makes the stage itself.
+    m_stage = std::make_unique<CStage>(m_native, m_width, m_height);
 
-    if (softwareRendererSelected()) {
+    if (softwareDrawing()) {
         if (m_width != clientWidth || m_height != clientHeight) {
             showMessageBox(kDesktopTooSmall, "");
             return true;
@@ -75,15 +82,37 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     return false;
 }
 
+bool CMainWindow::softwareDrawing() const {
+    return m_stage ? m_stage->IsSoftwareRenderer() : softwareRendererSelected();
+}
+
+void CMainWindow::followWindowSize() {
+    if (m_stage && !m_stage->IsSoftwareRenderer()) m_stage->ChangeDisplayMode();
+}
+
+void CMainWindow::setFrameShots(const std::vector<uint64_t>& frames, const std::string& folder) {
+    m_shotFrames = std::set<uint64_t>(frames.begin(), frames.end());
+    m_shotFolder = folder;
+}
+
 void CMainWindow::update() {
     // Engine: each frame advances the global tweens with fps().time(), lets the
     // input object sample keys and mouse (unless the engine's status skips
     // input), runs one engine frame, posts WM_DESTROY when the engine reached
     // its exit state, and sets the limiter's no-wait flag while the engine skips.
+    // The engine frame lets the stage advance; until the engine exists, the
+    // window does.
+    if (m_stage) m_stage->Update();
 }
 
 void CMainWindow::draw() {
     // Engine: the display stage draws the layer tree here.
+    if (m_stage) m_stage->Render();
+}
+
+void CMainWindow::frameDone(uint64_t frame) {
+    if (!m_stage || m_shotFrames.count(frame) == 0) return;
+    m_stage->WriteScreenPng(m_shotFolder + "/" + shotFileName(frame));
 }
 
 void CMainWindow::frameLimitReached() {
@@ -94,6 +123,7 @@ void CMainWindow::toggleFullScreenThroughEngine() {
     // Engine: the engine toggles full screen (its renderer follows the new
     // size); until it exists, the window toggles directly.
     toggleFullScreen();
+    followWindowSize();
 }
 
 void CMainWindow::wheelStep(int) {
@@ -112,7 +142,8 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
         case WM_SIZE:
             if (wParam == SIZE_RESTORED) {
                 // Engine: the engine recomputes its screen mapping here.
-            } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareRendererSelected()) {
+                followWindowSize();
+            } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareDrawing()) {
                 toggleFullScreenThroughEngine();
             }
             return false;

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/game_application.h"
 #include "core/game_window.h"
 
 namespace vantrel {
+
+class CStage;
 
 // The engine's one window: runs the frame loop and hands frames, input and
 // window events to the engine object.
@@ -31,19 +39,36 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 
     bool isScreenSaver() const { return m_screenSaver; }
 
+    // The display stage, made with the native window (null before that).
+    CStage* stage() const { return m_stage.get(); }
+    // Frames (1 = the first) whose presented picture is written to
+    // `folder`/frame-NNNNNN.png.
+    void setFrameShots(const std::vector<uint64_t>& frames, const std::string& folder);
+
   protected:
     // The frame limit ends the run like closing the window.
     void frameLimitReached() override;
     // One wheel step for the input object: +1 up, -1 down.
     virtual void wheelStep(int direction);
+    // Writes the requested frame pictures.
+    void frameDone(uint64_t frame) override;
 
   private:
     void toggleFullScreenThroughEngine();
     void logClientSize(const char* what);
+    // The software back end draws: the window keeps its size.
+    bool softwareDrawing() const;
+    // After a size or full-screen change the OpenGL back buffer follows.
+    void followWindowSize();
 
     bool m_created = false;
     bool m_screenSaver = false;
     int m_mouseX = 0, m_mouseY = 0;
+    // Engine: the stage belongs to the engine object once that exists; until
+    // then the window owns it and drives it directly.
+    std::unique_ptr<CStage> m_stage;
+    std::set<uint64_t> m_shotFrames;
+    std::string m_shotFolder;
 };
 
 }  // namespace vantrel

@@ -114,6 +114,21 @@ int runEngine(int argc, const char* const* argv) {
     if (!options.logFile.empty() && CLogSink::instance().setCopyFile(options.logFile))
         problems.push_back("ログファイルを開けません: " + options.logFile);
 
+    // The shot folder is taken relative to where the engine was started, not
+    // to the game folder it moves into.
+    std::string shotFolder;
+    if (!options.shotFrames.empty()) {
+        std::error_code ec;
+        std::filesystem::path folder = options.shotDir.empty()
+                                           ? std::filesystem::current_path(ec)
+                                           : std::filesystem::absolute(options.shotDir, ec);
+        if (!ec) std::filesystem::create_directories(folder, ec);
+        if (ec)
+            problems.push_back("-shotdir のフォルダを使えません: " + options.shotDir);
+        else
+            shotFolder = folder.string();
+    }
+
     std::string applicationPath = executablePath();
     dv.setString("ApplicationPath", applicationPath);
     auto first = args.find("0");
@@ -158,6 +173,7 @@ int runEngine(int argc, const char* const* argv) {
     uint32_t style = mainWindowStyle(dv.getBool("ini.Frameless"), dv.getBool("ini.Resizable"));
     if (options.headless) window->useVirtualClock();
     window->setFrameLimit(static_cast<uint64_t>(options.frames));
+    if (!shotFolder.empty()) window->setFrameShots(options.shotFrames, shotFolder);
     if (window->createFitted(kCenterPosition, kCenterPosition, dv.getInt("ini.Width"),
                              dv.getInt("ini.Height"), kWindowClassName, "", style, kShowDefault,
                              nullptr)) {
