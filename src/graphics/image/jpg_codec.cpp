@@ -55,6 +55,7 @@ struct DecodeJob {
     ErrorManager error{};
     bool mainCreated = false;
     bool alphaCreated = false;
+    bool initialised = false;
     bool locked = false;
 };
 
@@ -126,7 +127,10 @@ bool RunDecode(DecodeJob& job) {
     }
     ApplySettings(main);
     ISurface* surface = job.surface;
-    if (surface->Init(int(width), int(height), format, 0)) return true;
+    // Every byte of every row is decoded (the X byte too), so the new pixels
+    // are not cleared first.
+    if (surface->Init(int(width), int(height), format, ISurface::FLAG_OVERWRITTEN)) return true;
+    job.initialised = true;
     surface->Lock();
     job.locked = true;
     jpeg_start_decompress(&main);
@@ -196,6 +200,8 @@ bool CJpg::Decode(ISurface* surface, const uint8_t* data, size_t size, const uin
     job->error.pub.emit_message = Message;
     const bool failed = RunDecode(*job);
     if (job->locked) surface->Unlock();
+    // Rows a failed decode did not reach are cleared, as a plain Init leaves them.
+    if (failed && job->initialised) surface->Clear();
     if (job->alphaCreated) jpeg_destroy_decompress(&job->alpha);
     if (job->mainCreated) jpeg_destroy_decompress(&job->main);
     return failed;

@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "debug/log.h"
 #include "file/file.h"
@@ -15,11 +17,19 @@ namespace vantrel {
 
 namespace {
 
+// Bytes are taken from the file in blocks of this size: libpng asks for a few
+// bytes at a time around every chunk.
+constexpr size_t kReadBlock = 64 * 1024;
+
 struct ReadState {
     CFile* file = nullptr;
+    uint8_t* block = nullptr;  // kReadBlock bytes
+    size_t blockStart = 0;     // unread bytes of the block: [blockStart, blockEnd)
+    size_t blockEnd = 0;
     ISurface* surface = nullptr;
     CPng::TextMap* texts = nullptr;
     std::vector<png_bytep>* rows = nullptr;
+    bool initialised = false;
     bool locked = false;
 };
 
@@ -36,7 +46,25 @@ void ReadWarning(png_structp png, png_const_charp message) {
 
 void ReadBytes(png_structp png, png_bytep data, size_t length) {
     auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
-    if (state->file->read(data, length) != length) png_error(png, "ファイルが途中で切れています");
+    while (length > 0) {
+        if (state->blockStart == state->blockEnd) {
+            if (length >= kReadBlock) {
+                // Large requests go straight to the caller's buffer.
+                if (state->file->read(data, length) != length) break;
+                return;
+            }
+            state->blockStart = 0;
+            state->blockEnd = state->file->read(state->block, kReadBlock);
+            if (state->blockEnd == 0) break;
+        }
+        size_t part = state->blockEnd - state->blockStart;
+        if (part > length) part = length;
+        std::memcpy(data, state->block + state->blockStart, part);
+        state->blockStart += part;
+        data += part;
+        length -= part;
+    }
+    if (length > 0) png_error(png, "ファイルが途中で切れています");
 }
 
 // Deflate cannot shrink data by more than about 1032:1, so a file smaller
@@ -131,7 +159,10 @@ bool ReadPng(png_structp png, png_infop info, ReadState& state) {
     const size_t expectedRow = size_t(width) * (format == ISurface::PIXEL_8 ? 1 : 4);
     if (png_get_rowbytes(png, info) != expectedRow) png_error(png, "unexpected row size");
 
-    if (state.surface->Init(int(width), int(height), format, 0)) return true;
+    // Every byte of every row is decoded, so the new pixels are not cleared first.
+    if (state.surface->Init(int(width), int(height), format, ISurface::FLAG_OVERWRITTEN))
+        return true;
+    state.initialised = true;
     state.surface->Lock();
     state.locked = true;
     state.rows->resize(height);
@@ -162,8 +193,11 @@ bool CPng::Load(ISurface* surface, CFile& file) {
     if (file.seek(0, SEEK_SET) != 0) return true;
 
     std::vector<png_bytep> rows;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kReadBlock]);
+    if (!block) return true;
     ReadState state;
     state.file = &file;
+    state.block = block.get();
     state.surface = surface;
     state.texts = &m_texts;
     state.rows = &rows;
@@ -176,6 +210,8 @@ bool CPng::Load(ISurface* surface, CFile& file) {
     }
     const bool failed = ReadPng(png, info, state);
     if (state.locked) surface->Unlock();
+    // Rows a failed decode did not reach are cleared, as a plain Init leaves them.
+    if (failed && state.initialised) surface->Clear();
     png_destroy_read_struct(&png, &info, nullptr);
     return failed;
 }
