@@ -83,6 +83,19 @@ TEST_F(BadInput, TruncatedFilesFail) {
     }
 }
 
+TEST_F(BadInput, DecodeThatFailsHalfwayLeavesClearedPixels) {
+    // Cut inside the image data: the surface was made, then the rows ran out.
+    for (auto [name, bytes] : {std::pair{"half.png", ValidPng()}, {"half.jpg", ValidJpeg()}}) {
+        CSurface s;
+        ASSERT_TRUE(Load(name, bytes.substr(0, bytes.size() * 6 / 10), &s));
+        ASSERT_TRUE(s.HasPixels()) << name;
+        size_t nonZero = 0;
+        for (int y = 0; y < s.GetHeight(); ++y)
+            for (int i = 0; i < s.GetPitch(); ++i) nonZero += s.GetLine(y)[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << name;
+    }
+}
+
 TEST_F(BadInput, CorruptedHeadersAndDataFail) {
     std::string png = ValidPng();
     png[png.find("IDAT") + 10] ^= 0x55;  // data no longer matches its CRC

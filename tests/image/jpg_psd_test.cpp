@@ -51,6 +51,8 @@ TEST(Jpeg, ColourDecodesToBgrxAndGreyToOneByte) {
     auto red = PixelAt(s, 3, 3), blue = PixelAt(s, 3, 12);
     EXPECT_TRUE(Near(red.r, 250) && Near(red.g, 10) && Near(red.b, 10)) << red.r << " " << red.b;
     EXPECT_TRUE(Near(blue.b, 250) && Near(blue.r, 10)) << blue.b;
+    EXPECT_EQ(red.a, 255);
+    EXPECT_EQ(blue.a, 255);
 
     const std::string grey = test::MakeJpeg(16, 16, 1, GreyBlocks(30, 220));
     CSurface g;
