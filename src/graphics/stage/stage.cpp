@@ -1,5 +1,10 @@
 #include "graphics/stage/stage.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
 #include "core/dynamic_variables.h"
 #include "debug/log.h"
 #include "file/file_factory.h"
@@ -15,6 +20,23 @@
 #include "graphics/stage/video_player.h"
 
 namespace vantrel {
+
+namespace {
+// Keeps the OpenGL driver libraries loaded until the process ends (the
+// OpenGL back end loads them, and so does presenting the software back
+// buffer, which SDL does through a texture). The window system would unload
+// them when the display closes at shutdown, and whatever the driver still
+// holds then shows up in leak checks without a library name to attribute it to.
+void KeepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+}  // namespace
 
 CStage::CStage(SDL_Window* window, int clientWidth, int clientHeight) : m_window(window) {
     auto& dv = CDynamicVariables::instance();
@@ -66,6 +88,7 @@ void CStage::ChooseBackEnd(int clientWidth, int clientHeight) {
     m_renderer = CreateGraphicRenderer(forced, clientWidth, clientHeight);
     if (m_renderer->Init(m_window)) log(0, "graphics: no drawing back end could start");
     m_software = dynamic_cast<CSoftwareRenderer*>(m_renderer->GetRenderer().get()) != nullptr;
+    if (m_window) KeepGlDriverLoaded();
 }
 
 void CStage::CreateTransitionSurfaces() {
@@ -135,6 +158,8 @@ void CStage::Render() {
     for (LayerPtr& bar : m_bars)
         if (bar) bar->ProcessDraw(m_windowMatrix, 255.0f);
     m_renderer->RenderEnd();
+    if (m_window && !m_presented) KeepGlDriverLoaded();
+    m_presented = true;
 }
 
 void CStage::Update() {

@@ -168,6 +168,7 @@ class CStage {
     SurfacePtr m_barSurface;
     SurfacePtr m_sidePicture;
     int m_clearFrames = kInitialClearFrames;
+    bool m_presented = false;  // a frame has been shown
 
     int m_transitionState = 0;
     int m_transitionProgress = 0;
