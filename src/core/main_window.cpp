@@ -5,17 +5,19 @@
 #include "core/dynamic_variables.h"
 #include "core/message_box.h"
 #include "core/run_options.h"
+#include "core/vantrel.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
 #include "debug/log.h"
 #include "graphics/stage/stage.h"
+#include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
 
 namespace {
 const char* const kDesktopTooSmall = "デスクトップ解像度が不足しているため起動できません。";
 
-// Until the display stage reports which renderer it runs, the settings decide.
+// Before the display stage reports which renderer it runs, the settings decide.
 bool softwareRendererSelected() {
     auto& dv = CDynamicVariables::instance();
     return dv.getBool("ini.ForceSoftwareRender") ||
@@ -30,8 +32,12 @@ CMainWindow::~CMainWindow() {
 }
 
 void CMainWindow::destroy() {
-    // Engine: the engine object is destroyed here, before the native window.
-    m_stage.reset();
+    if (m_engine) {
+        if (!m_dumpVariablesFile.empty() && m_engine->dumpVariables(m_dumpVariablesFile))
+            reportToConsole("変数を書き出せません: " + m_dumpVariablesFile);
+        m_dumpVariablesFile.clear();
+        m_engine.reset();
+    }
     if (m_created) logClientSize("メインウィンドウを閉じます");
     m_created = false;
     CGameWindow::destroy();
@@ -62,10 +68,9 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
 
     // Input: the process-wide input object is obtained for this window here.
 
-    // Engine: the engine object is constructed here for this window; it
-    // creates the display stage and the renderer. Until it exists the window
-    // makes the stage itself.
-    m_stage = std::make_unique<CStage>(m_native, m_width, m_height);
+    m_engine = std::make_unique<CVantrel>(this);
+    m_engine->setClock(m_virtualClock ? static_cast<IClock*>(m_virtualClock.get())
+                                      : &CTimerResolution::instance());
 
     if (softwareDrawing()) {
         if (m_width != clientWidth || m_height != clientHeight) {
@@ -77,17 +82,21 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
                    false);
     }
 
-    // Engine: the engine object is initialised here (it loads the boot
-    // scenario); its failure is this create's failure.
-    return false;
+    // Loading the boot scenario; its failure is this create's failure.
+    return m_engine->initialise();
+}
+
+CStage* CMainWindow::stage() const {
+    return m_engine ? m_engine->stage() : nullptr;
 }
 
 bool CMainWindow::softwareDrawing() const {
-    return m_stage ? m_stage->IsSoftwareRenderer() : softwareRendererSelected();
+    CStage* s = stage();
+    return s ? s->IsSoftwareRenderer() : softwareRendererSelected();
 }
 
 void CMainWindow::followWindowSize() {
-    if (m_stage && !m_stage->IsSoftwareRenderer()) m_stage->ChangeDisplayMode();
+    if (CStage* s = stage(); s && !s->IsSoftwareRenderer()) s->ChangeDisplayMode();
 }
 
 void CMainWindow::setFrameShots(const std::vector<uint64_t>& frames, const std::string& folder) {
@@ -96,23 +105,25 @@ void CMainWindow::setFrameShots(const std::vector<uint64_t>& frames, const std::
 }
 
 void CMainWindow::update() {
-    // Engine: each frame advances the global tweens with fps().time(), lets the
-    // input object sample keys and mouse (unless the engine's status skips
-    // input), runs one engine frame, posts WM_DESTROY when the engine reached
-    // its exit state, and sets the limiter's no-wait flag while the engine skips.
-    // The engine frame lets the stage advance; until the engine exists, the
-    // window does.
-    if (m_stage) m_stage->Update();
+    const uint32_t time = fps().time();
+    UpdateTweens(time);
+    if (!m_engine) return;
+    if (m_engine->status() != CVantrel::kDialog) {
+        // Input: the input object samples keys and mouse here with `time`.
+    }
+    m_engine->update(time);
+    if (m_engine->status() == CVantrel::kExit) postMessage(this, WM_DESTROY);
+    fps().setNoWait(m_engine->isSkipping());
 }
 
 void CMainWindow::draw() {
-    // Engine: the display stage draws the layer tree here.
-    if (m_stage) m_stage->Render();
+    if (CStage* s = stage()) s->Render();
 }
 
 void CMainWindow::frameDone(uint64_t frame) {
-    if (!m_stage || m_shotFrames.count(frame) == 0) return;
-    m_stage->WriteScreenPng(m_shotFolder + "/" + shotFileName(frame));
+    CStage* s = stage();
+    if (!s || m_shotFrames.count(frame) == 0) return;
+    s->WriteScreenPng(m_shotFolder + "/" + shotFileName(frame));
 }
 
 void CMainWindow::frameLimitReached() {
@@ -120,10 +131,10 @@ void CMainWindow::frameLimitReached() {
 }
 
 void CMainWindow::toggleFullScreenThroughEngine() {
-    // Engine: the engine toggles full screen (its renderer follows the new
-    // size); until it exists, the window toggles directly.
-    toggleFullScreen();
-    followWindowSize();
+    if (m_engine)
+        m_engine->toggleFullScreen();
+    else
+        toggleFullScreen();
 }
 
 void CMainWindow::wheelStep(int) {
@@ -135,13 +146,13 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
     result = 0;
     switch (message) {
         case WM_DESTROY:
-            // Engine: unless the engine is already in its exit state, it runs its
-            // shutdown here (auto-save, system data).
+            if (m_engine && m_engine->status() != CVantrel::kExit) m_engine->shutdown();
             postQuitMessage(0);
             return false;
         case WM_SIZE:
             if (wParam == SIZE_RESTORED) {
-                // Engine: the engine recomputes its screen mapping here.
+                // The screen mapping follows the new size (the OpenGL back
+                // buffer with it); nothing changes for the software renderer.
                 followWindowSize();
             } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareDrawing()) {
                 toggleFullScreenThroughEngine();

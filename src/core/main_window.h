@@ -12,15 +12,15 @@
 namespace vantrel {
 
 class CStage;
+class CVantrel;
 
 // The engine's one window: runs the frame loop and hands frames, input and
 // window events to the engine object.
 //
-// The engine object (CVantrel) and the input object (CInput) are not part of
-// the program yet. The places where this window creates, initialises, drives
-// and shuts down the engine, and hands input over, are marked "Engine:" and
-// "Input:" below and in main_window.cpp; until they are filled, a run loops
-// over empty frames and shuts down in order.
+// The window owns the engine object (CVantrel): it creates and initialises it
+// at the end of window creation, runs one engine frame per frame, and shuts
+// it down when the window is destroyed. The input object (CInput) is not part
+// of the program yet; the places where it plugs in are marked "Input:".
 class CMainWindow : public CGameApplication, public CGameWindow {
   public:
     CMainWindow();
@@ -38,9 +38,13 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     bool messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     bool isScreenSaver() const { return m_screenSaver; }
+    CVantrel* engine() const { return m_engine.get(); }
+    // When the window is destroyed, the engine's variables are written to
+    // this file ("" writes nothing).
+    void setDumpVariablesFile(std::string path) { m_dumpVariablesFile = std::move(path); }
 
-    // The display stage, made with the native window (null before that).
-    CStage* stage() const { return m_stage.get(); }
+    // The engine's display stage (null before the engine exists).
+    CStage* stage() const;
     // Frames (1 = the first) whose presented picture is written to
     // `folder`/frame-NNNNNN.png.
     void setFrameShots(const std::vector<uint64_t>& frames, const std::string& folder);
@@ -61,12 +65,11 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     // After a size or full-screen change the OpenGL back buffer follows.
     void followWindowSize();
 
+    std::unique_ptr<CVantrel> m_engine;
+    std::string m_dumpVariablesFile;
     bool m_created = false;
     bool m_screenSaver = false;
     int m_mouseX = 0, m_mouseY = 0;
-    // Engine: the stage belongs to the engine object once that exists; until
-    // then the window owns it and drives it directly.
-    std::unique_ptr<CStage> m_stage;
     std::set<uint64_t> m_shotFrames;
     std::string m_shotFolder;
 };

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 class FrameShot : public ::testing::Test {
   protected:
+    // A boot scenario that shows nothing and waits.
+    void SetUp() override { game.write("main.iet", "[stop]\n"); }
+
     test::TempDir game, out;
 
     test::ProcessResult run(std::vector<std::string> args, bool display) {
