@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include "core/dynamic_variables.h"
+#include "core/input.h"
 #include "core/message_box.h"
+#include "core/sdl_input_source.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
 #include "debug/log.h"
@@ -29,6 +31,11 @@ CMainWindow::~CMainWindow() {
 
 void CMainWindow::destroy() {
     // Engine: the engine object is destroyed here, before the native window.
+    if (m_inputAttached) {
+        // The input object outlives the window: it must not read it any more.
+        CInput::instance().setSource(nullptr);
+        m_inputAttached = false;
+    }
     if (m_created) logClientSize("メインウィンドウを閉じます");
     m_created = false;
     CGameWindow::destroy();
@@ -55,7 +62,7 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     m_fixedAspect = dv.getBool("ini.FixedAspectRatio");
     m_screenSaver = dv.getBool("ini.ScreenSaver");
 
-    // Input: the process-wide input object is obtained for this window here.
+    attachInput();
 
     // Engine: the engine object is constructed here for this window; it
     // creates the display stage and the renderer.
@@ -75,11 +82,27 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     return false;
 }
 
+void CMainWindow::attachInput() {
+    std::unique_ptr<IInputSource> source;
+    if (m_inputScript) {
+        source = std::make_unique<CScriptedInputSource>(std::move(*m_inputScript), this,
+                                                        [this] { return framesRun() + 1; });
+        m_inputScript.reset();
+    } else if (m_native) {
+        source = std::make_unique<CSdlInputSource>(m_native);
+    } else {
+        source = std::make_unique<CIdleInputSource>(m_width, m_height);
+    }
+    CInput::instance().setSource(std::move(source));
+    m_inputAttached = true;
+}
+
 void CMainWindow::update() {
-    // Engine: each frame advances the global tweens with fps().time(), lets the
-    // input object sample keys and mouse (unless the engine's status skips
-    // input), runs one engine frame, posts WM_DESTROY when the engine reached
-    // its exit state, and sets the limiter's no-wait flag while the engine skips.
+    // Engine: the global tweens advance here with fps().time().
+    // Engine: input is not sampled while the engine has a native dialog open.
+    CInput::instance().update(fps().time());
+    // Engine: one engine frame runs here; WM_DESTROY is posted when the engine
+    // reached its exit state, and the limiter's no-wait flag follows skipping.
 }
 
 void CMainWindow::draw() {
@@ -96,8 +119,8 @@ void CMainWindow::toggleFullScreenThroughEngine() {
     toggleFullScreen();
 }
 
-void CMainWindow::wheelStep(int) {
-    // Input: the step is reported to the input object here (up +1, down -1).
+void CMainWindow::wheelStep(int direction) {
+    CInput::instance().wheel(direction > 0);
 }
 
 bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <memory>
+
 #include "core/game_application.h"
 #include "core/game_window.h"
+#include "core/input_script.h"
 
 namespace vantrel {
 
 // The engine's one window: runs the frame loop and hands frames, input and
 // window events to the engine object.
 //
-// The engine object (CVantrel) and the input object (CInput) are not part of
-// the program yet. The places where this window creates, initialises, drives
-// and shuts down the engine, and hands input over, are marked "Engine:" and
-// "Input:" below and in main_window.cpp; until they are filled, a run loops
-// over empty frames and shuts down in order.
+// The window points the process-wide input object (CInput) at itself when it
+// is created, samples it every frame and hands it the wheel steps.
+//
+// The engine object (CVantrel) is not part of the program yet. The places
+// where this window creates, initialises, drives and shuts down the engine are
+// marked "Engine:" below and in main_window.cpp; until they are filled, a run
+// loops over frames without a scenario and shuts down in order.
 class CMainWindow : public CGameApplication, public CGameWindow {
   public:
     CMainWindow();
@@ -31,6 +36,12 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 
     bool isScreenSaver() const { return m_screenSaver; }
 
+    // Input played back instead of the devices (the -input option); set
+    // before the window is created.
+    void setInputScript(CInputScript script) {
+        m_inputScript = std::make_unique<CInputScript>(std::move(script));
+    }
+
   protected:
     // The frame limit ends the run like closing the window.
     void frameLimitReached() override;
@@ -39,10 +50,13 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 
   private:
     void toggleFullScreenThroughEngine();
+    void attachInput();
     void logClientSize(const char* what);
 
     bool m_created = false;
     bool m_screenSaver = false;
+    bool m_inputAttached = false;
+    std::unique_ptr<CInputScript> m_inputScript;
     int m_mouseX = 0, m_mouseY = 0;
 };
 
