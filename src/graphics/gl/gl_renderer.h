@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "graphics/gl/gl_context.h"
+#include "graphics/gl/gl_surface.h"
+#include "graphics/layer.h"
+#include "graphics/renderer.h"
+
+namespace vantrel {
+
+class CGlProgram;
+
+// OpenGL 3.3 core back end. Layers draw into a framebuffer texture the size
+// of the window (the back buffer, stored top row first like every surface);
+// RenderEnd copies it to the window and swaps. Needs a window created with
+// SDL_WINDOW_OPENGL; Init fails without a window or a usable context.
+class CGlRenderer : public IGraphicRenderer {
+  public:
+    CGlRenderer();
+    ~CGlRenderer() override;
+    CGlRenderer(const CGlRenderer&) = delete;
+    CGlRenderer& operator=(const CGlRenderer&) = delete;
+
+    bool Init(SDL_Window* window) override;
+    void RenderStart() override;
+    void RenderEnd() override;
+    void Clear() override;
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    ISurface* GetRenderTarget() override;
+    void SetRenderTarget(ISurface* surface) override;
+    void Capture(ISurface* surface) override;
+    const char* GetName() const override { return "OpenGL"; }
+
+    // After a window size or full-screen change: the back buffer is made anew
+    // at the window's drawable size (its contents are lost; the next frame
+    // redraws them). Only colour formats are accepted. True on failure.
+    bool ChangeMode(SDL_Window* window, int pixelBits, bool windowed);
+    // Last failure text ("" when none).
+    const std::string& GetErrorText() const { return m_error; }
+    // The context surfaces are created with (null before a successful Init).
+    const std::shared_ptr<CGlContext>& Context() const { return m_context; }
+    CGlProgram* Program() const { return m_program.get(); }
+    // Binds the framebuffer of the current target and sets the viewport.
+    void BindTarget();
+    // Size of the current target.
+    int TargetWidth();
+    int TargetHeight();
+
+  private:
+    bool Fail(const std::string& text);
+    void Shutdown();
+
+    SDL_Window* m_window = nullptr;
+    std::shared_ptr<CGlContext> m_context;
+    std::unique_ptr<CGlSurface> m_backBuffer;
+    std::unique_ptr<CGlProgram> m_program;
+    ISurface* m_target = nullptr;  // null: the back buffer
+    int m_width = 0;
+    int m_height = 0;
+    std::string m_error;
+};
+
+class CGlSurfaceFactory : public ISurfaceFactory {
+  public:
+    explicit CGlSurfaceFactory(std::shared_ptr<CGlRenderer> renderer)
+        : m_renderer(std::move(renderer)) {}
+    SurfacePtr Create() override;
+
+  private:
+    std::shared_ptr<CGlRenderer> m_renderer;
+};
+
+// Layer drawn as one textured quad into an OpenGL target. Into any other
+// target (a memory surface) it draws like the software layer.
+class CGlLayer : public CLayer {
+  public:
+    explicit CGlLayer(std::shared_ptr<CGlRenderer> renderer);
+    CGlLayer(const CGlLayer&) = default;
+
+    DisplayObjectPtr Clone(bool copyState) override;
+    void Draw(const CMatrix2D& matrix, float opacity, int flags) override;
+
+  protected:
+    // Also takes a PIXEL_32 mask (its alpha shapes the image).
+    bool MaskUsable(const ISurface& mask) const override;
+
+  private:
+    std::shared_ptr<CGlRenderer> m_gl;
+};
+
+class CGlLayerFactory : public ILayerFactory {
+  public:
+    explicit CGlLayerFactory(std::shared_ptr<CGlRenderer> renderer)
+        : m_renderer(std::move(renderer)) {}
+    LayerPtr Create() override { return std::make_shared<CGlLayer>(m_renderer); }
+
+  private:
+    std::shared_ptr<CGlRenderer> m_renderer;
+};
+
+}  // namespace vantrel

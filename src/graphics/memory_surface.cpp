@@ -1,0 +1,79 @@
+#include "graphics/memory_surface.h"
+
+#include <cstring>
+#include <new>
+
+#include "debug/log.h"
+
+namespace vantrel {
+
+bool CSurface::Init(int width, int height, int pixelBits, unsigned flags) {
+    m_pixels.reset();
+    m_width = 0;
+    m_height = 0;
+    m_pixelBits = pixelBits;
+    m_flags = flags;
+    if (pixelBits != PIXEL_8 && pixelBits != PIXEL_24 && pixelBits != PIXEL_32) {
+        log(1, "surface: invalid pixel format %d", pixelBits);
+        return true;
+    }
+    if (width <= 0 || height <= 0) {
+        log(1, "surface: invalid size %dx%d", width, height);
+        return true;
+    }
+    const size_t bytes = size_t(pixelBits == PIXEL_8 ? 1 : 4) * size_t(width) * size_t(height);
+    if (bytes > kMaxByteSize) {
+        log(1, "surface: %dx%d is too large", width, height);
+        return true;
+    }
+    uint8_t* buffer = new (std::nothrow) uint8_t[bytes]();
+    if (!buffer) {
+        log(1, "surface: out of memory for %dx%d", width, height);
+        return true;
+    }
+    m_pixels.reset(buffer);
+    m_width = width;
+    m_height = height;
+    return false;
+}
+
+size_t CSurface::GetByteSize() const {
+    return size_t(GetBytesPerPixel()) * size_t(m_width) * size_t(m_height);
+}
+
+uint8_t* CSurface::GetLine(int y) {
+    if (!m_pixels) return nullptr;
+    return m_pixels.get() + size_t(y) * size_t(GetPitch());
+}
+
+const uint8_t* CSurface::GetLine(int y) const {
+    if (!m_pixels) return nullptr;
+    return m_pixels.get() + size_t(y) * size_t(GetPitch());
+}
+
+uint32_t CSurface::GetPixel(const IPoint& point) const {
+    const uint8_t* row = GetLine(point.GetY());
+    if (!row) return 0xFFFFFFFFu;
+    if (m_pixelBits == PIXEL_8) return row[point.GetX()];
+    uint32_t v;
+    std::memcpy(&v, row + size_t(point.GetX()) * 4, 4);
+    return v;
+}
+
+void CSurface::Fill(uint32_t value) {
+    if (!m_pixels) return;
+    if (m_pixelBits == PIXEL_8) {
+        std::memset(m_pixels.get(), int(value & 0xFF), GetByteSize());
+        return;
+    }
+    if (m_pixelBits != PIXEL_24 && m_pixelBits != PIXEL_32) return;
+    uint8_t* p = m_pixels.get();
+    const size_t count = size_t(m_width) * size_t(m_height);
+    for (size_t i = 0; i < count; ++i) std::memcpy(p + i * 4, &value, 4);
+}
+
+void CSurface::Clear() {
+    if (m_pixels) std::memset(m_pixels.get(), 0, GetByteSize());
+}
+
+}  // namespace vantrel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include "graphics/surface.h"
+
+namespace vantrel {
+
+// Surface whose pixels live in one owned, contiguous buffer
+// (pitch = bytes per pixel * width). Lock and Unlock do nothing.
+class CSurface : public ISurface {
+  public:
+    // Largest buffer Init accepts; bigger requests fail instead of exhausting memory.
+    static constexpr size_t kMaxByteSize = size_t(1) << 30;
+
+    CSurface() = default;
+    ~CSurface() override = default;
+    CSurface(const CSurface&) = delete;
+    CSurface& operator=(const CSurface&) = delete;
+
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    bool Init(int width, int height, int pixelBits, unsigned flags) override;
+    int GetPixelBits() const override { return m_pixelBits; }
+    int GetBytesPerPixel() const override { return m_pixelBits == PIXEL_8 ? 1 : 4; }
+    int GetPitch() const override { return GetBytesPerPixel() * m_width; }
+    size_t GetByteSize() const override;
+    void Lock() override {}
+    void Unlock() override {}
+    uint8_t* GetLine(int y) override;
+    uint32_t GetPixel(const IPoint& point) const override;
+    void Fill(uint32_t value) override;
+    void Clear() override;
+
+    unsigned GetFlags() const { return m_flags; }
+    bool HasPixels() const { return m_pixels != nullptr; }
+    const uint8_t* GetLine(int y) const;
+
+  protected:
+    std::unique_ptr<uint8_t[]> m_pixels;
+    int m_width = 0;
+    int m_height = 0;
+    int m_pixelBits = PIXEL_32;
+    unsigned m_flags = 0;
+};
+
+class CSurfaceFactory : public ISurfaceFactory {
+  public:
+    SurfacePtr Create() override { return std::make_shared<CSurface>(); }
+};
+
+}  // namespace vantrel
