@@ -6,9 +6,11 @@
 #include "core/input.h"
 #include "core/message_box.h"
 #include "core/sdl_input_source.h"
+#include "core/vantrel.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
 #include "debug/log.h"
+#include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
 
@@ -30,7 +32,12 @@ CMainWindow::~CMainWindow() {
 }
 
 void CMainWindow::destroy() {
-    // Engine: the engine object is destroyed here, before the native window.
+    if (m_engine) {
+        if (!m_dumpVariablesFile.empty() && m_engine->dumpVariables(m_dumpVariablesFile))
+            reportToConsole("変数を書き出せません: " + m_dumpVariablesFile);
+        m_dumpVariablesFile.clear();
+        m_engine.reset();
+    }
     if (m_inputAttached) {
         // The input object outlives the window: it must not read it any more.
         CInput::instance().setSource(nullptr);
@@ -64,8 +71,9 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
 
     attachInput();
 
-    // Engine: the engine object is constructed here for this window; it
-    // creates the display stage and the renderer.
+    m_engine = std::make_unique<CVantrel>(this);
+    m_engine->setClock(m_virtualClock ? static_cast<IClock*>(m_virtualClock.get())
+                                      : &CTimerResolution::instance());
 
     if (softwareRendererSelected()) {
         if (m_width != clientWidth || m_height != clientHeight) {
@@ -77,9 +85,8 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
                    false);
     }
 
-    // Engine: the engine object is initialised here (it loads the boot
-    // scenario); its failure is this create's failure.
-    return false;
+    // Loading the boot scenario; its failure is this create's failure.
+    return m_engine->initialise();
 }
 
 void CMainWindow::attachInput() {
@@ -98,15 +105,18 @@ void CMainWindow::attachInput() {
 }
 
 void CMainWindow::update() {
-    // Engine: the global tweens advance here with fps().time().
-    // Engine: input is not sampled while the engine has a native dialog open.
-    CInput::instance().update(fps().time());
-    // Engine: one engine frame runs here; WM_DESTROY is posted when the engine
-    // reached its exit state, and the limiter's no-wait flag follows skipping.
+    const uint32_t time = fps().time();
+    UpdateTweens(time);
+    if (!m_engine) return;
+    // No input is sampled while a native dialog is open.
+    if (m_engine->status() != CVantrel::kDialog) CInput::instance().update(time);
+    m_engine->update(time);
+    if (m_engine->status() == CVantrel::kExit) postMessage(this, WM_DESTROY);
+    fps().setNoWait(m_engine->isSkipping());
 }
 
 void CMainWindow::draw() {
-    // Engine: the display stage draws the layer tree here.
+    // Display stage: the stage draws the layer tree here.
 }
 
 void CMainWindow::frameLimitReached() {
@@ -114,9 +124,10 @@ void CMainWindow::frameLimitReached() {
 }
 
 void CMainWindow::toggleFullScreenThroughEngine() {
-    // Engine: the engine toggles full screen (its renderer follows the new
-    // size); until it exists, the window toggles directly.
-    toggleFullScreen();
+    if (m_engine)
+        m_engine->toggleFullScreen();
+    else
+        toggleFullScreen();
 }
 
 void CMainWindow::wheelStep(int direction) {
@@ -128,13 +139,12 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
     result = 0;
     switch (message) {
         case WM_DESTROY:
-            // Engine: unless the engine is already in its exit state, it runs its
-            // shutdown here (auto-save, system data).
+            if (m_engine && m_engine->status() != CVantrel::kExit) m_engine->shutdown();
             postQuitMessage(0);
             return false;
         case WM_SIZE:
             if (wParam == SIZE_RESTORED) {
-                // Engine: the engine recomputes its screen mapping here.
+                // Display stage: the screen mapping is recomputed (UpdateLayout) here.
             } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareRendererSelected()) {
                 toggleFullScreenThroughEngine();
             }

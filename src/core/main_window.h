@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/game_application.h"
 #include "core/game_window.h"
@@ -8,16 +9,16 @@
 
 namespace vantrel {
 
+class CVantrel;
+
 // The engine's one window: runs the frame loop and hands frames, input and
 // window events to the engine object.
 //
-// The window points the process-wide input object (CInput) at itself when it
-// is created, samples it every frame and hands it the wheel steps.
-//
-// The engine object (CVantrel) is not part of the program yet. The places
-// where this window creates, initialises, drives and shuts down the engine are
-// marked "Engine:" below and in main_window.cpp; until they are filled, a run
-// loops over frames without a scenario and shuts down in order.
+// The window owns the engine object (CVantrel): it creates and initialises it
+// at the end of window creation, runs one engine frame per frame, and shuts
+// it down when the window is destroyed. It points the process-wide input
+// object (CInput) at itself when it is created, samples it every frame and
+// hands it the wheel steps.
 class CMainWindow : public CGameApplication, public CGameWindow {
   public:
     CMainWindow();
@@ -35,6 +36,10 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     bool messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     bool isScreenSaver() const { return m_screenSaver; }
+    CVantrel* engine() const { return m_engine.get(); }
+    // When the window is destroyed, the engine's variables are written to
+    // this file ("" writes nothing).
+    void setDumpVariablesFile(std::string path) { m_dumpVariablesFile = std::move(path); }
 
     // Input played back instead of the devices (the -input option); set
     // before the window is created.
@@ -53,6 +58,8 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     void attachInput();
     void logClientSize(const char* what);
 
+    std::unique_ptr<CVantrel> m_engine;
+    std::string m_dumpVariablesFile;
     bool m_created = false;
     bool m_screenSaver = false;
     bool m_inputAttached = false;

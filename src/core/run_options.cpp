@@ -11,6 +11,12 @@ RunOptions readRunOptions(const std::map<std::string, std::string>& args) {
     o.headless = args.count("headless") != 0;
     o.forceSoftwareRender = args.count("fsr") != 0;
     if (auto it = args.find("log"); it != args.end()) o.logFile = it->second;
+    if (auto it = args.find("dumpvars"); it != args.end()) {
+        if (it->second.empty())
+            o.problems.push_back("-dumpvars にはファイル名が必要です。");
+        else
+            o.dumpVarsFile = it->second;
+    }
     if (auto it = args.find("frames"); it != args.end()) {
         const std::string& v = it->second;
         char* end = nullptr;

@@ -25,6 +25,7 @@
 #include "file/file.h"
 #include "file/pack_file.h"
 #include "file/read_game_file.h"
+#include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
 
@@ -59,7 +60,7 @@ void shutdownProcess() {
     CDynamicVariables::destroy();
     CInput::destroy();
     CTimerResolution::destroy();
-    // Tweens: every global tween still registered is destroyed here.
+    DestroyTweens();
     CPackFile::clearCache();
     CVideoSystem::stop();
     CMessageQueue::instance().clear();
@@ -112,6 +113,10 @@ int runEngine(int argc, const char* const* argv) {
     auto args = parseCommandLine(joinCommandLine(argc, argv));
     dv.setStringMap("ApplicationArguments", args);
     RunOptions options = readRunOptions(args);
+    // Like -log, a relative file is taken from the folder the program started in.
+    std::error_code ec;
+    if (!options.dumpVarsFile.empty())
+        options.dumpVarsFile = std::filesystem::absolute(options.dumpVarsFile, ec).string();
     std::vector<std::string> problems = options.problems;
     if (!options.logFile.empty() && CLogSink::instance().setCopyFile(options.logFile))
         problems.push_back("ログファイルを開けません: " + options.logFile);
@@ -169,6 +174,7 @@ int runEngine(int argc, const char* const* argv) {
     if (options.headless) window->useVirtualClock();
     window->setFrameLimit(static_cast<uint64_t>(options.frames));
     if (inputScript) window->setInputScript(std::move(*inputScript));
+    window->setDumpVariablesFile(options.dumpVarsFile);
     if (window->createFitted(kCenterPosition, kCenterPosition, dv.getInt("ini.Width"),
                              dv.getInt("ini.Height"), kWindowClassName, "", style, kShowDefault,
                              nullptr)) {

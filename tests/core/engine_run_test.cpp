@@ -35,6 +35,9 @@ LoggedWindow closingWindow(const std::string& log) {
 
 class EngineRun : public ::testing::Test {
   protected:
+    // A boot scenario that waits for ever: the runs end by their frame limit.
+    void SetUp() override { game.write("main.iet", "[stop]\n"); }
+
     test::TempDir game, data;
     std::string logPath() const { return (data.path() / "run.log").string(); }
 

@@ -21,11 +21,13 @@ test::ProcessResult runHeadless(const test::TempDir& game, const test::TempDir& 
 TEST(InputOption, QuitInTheScriptClosesTheWindowAndBadLinesAreReported) {
     test::TempDir game, data;
     game.write("system.ini", "[WINDOWS]\r\nDEBUG_MODE=1\r\nDEBUG_LEVEL=1\r\n");
+    game.write("main.iet", "[stop]\n");
     auto script = data.write("input.txt", "# closes at frame 3\n2 move 5 5\n2 hop\n3 quit\n");
     // No frame limit: only the scripted close ends the run.
     auto r = runHeadless(game, data, {"-input", script.string()});
     ASSERT_FALSE(r.timedOut) << r.output;
     EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("起動エラー"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("input.txt(3): 入力スクリプトの行を読めません: 2 hop"),
               std::string::npos)
         << r.output;

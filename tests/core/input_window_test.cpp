@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "core/configuration.h"
@@ -16,6 +17,7 @@
 #include "core/video_system.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
+#include "support/temp_dir.h"
 #include "x11_fake_input.h"
 
 namespace vantrel {
@@ -25,6 +27,10 @@ class InputWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        // The window's engine waits in its boot scenario, asking for no keys.
+        m_oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_game.path());
+        m_game.write("main.iet", "[stop]\n");
         CDynamicVariables::destroy();
         setConfigurationDefaults();
         CMessageQueue::instance().clear();
@@ -41,6 +47,7 @@ class InputWindowTest : public ::testing::Test {
         CMessageQueue::instance().clear();
         CVideoSystem::stop();
         CDynamicVariables::destroy();
+        if (!m_oldDir.empty()) std::filesystem::current_path(m_oldDir);
     }
     // Delivers SDL events and posted messages, then runs the window's frame
     // update (which samples the input) until `done` or about two seconds.
@@ -69,6 +76,8 @@ class InputWindowTest : public ::testing::Test {
         });
     }
 
+    test::TempDir m_game;
+    std::filesystem::path m_oldDir;
     CMainWindow window;
     int originX = 0, originY = 0;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "core/configuration.h"
@@ -12,6 +13,7 @@
 #include "core/video_system.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
+#include "support/temp_dir.h"
 #include "x11_resize.h"
 
 namespace vantrel {
@@ -28,7 +30,11 @@ class RecordingMainWindow : public CMainWindow {
 
 class MainWindowTest : public ::testing::Test {
   protected:
+    // The window's engine reads its boot scenario from the current folder.
     void SetUp() override {
+        m_oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_game.path());
+        writeBootScenario("[stop]\n");
         CDynamicVariables::destroy();
         setConfigurationDefaults();
         CMessageQueue::instance().clear();
@@ -37,7 +43,10 @@ class MainWindowTest : public ::testing::Test {
         CMessageQueue::instance().clear();
         CVideoSystem::stop();
         CDynamicVariables::destroy();
+        std::filesystem::current_path(m_oldDir);
     }
+    void writeBootScenario(const std::string& text) { m_game.write("main.iet", text); }
+    void removeBootScenario() { std::filesystem::remove(m_game.path() / "main.iet"); }
     void requireDisplay() {
         if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
         ASSERT_FALSE(CVideoSystem::start(false));
@@ -70,6 +79,10 @@ class MainWindowTest : public ::testing::Test {
     static void clientSize(CWindow& w, int& width, int& height) {
         SDL_GetWindowSize(w.nativeWindow(), &width, &height);
     }
+
+  private:
+    test::TempDir m_game;
+    std::filesystem::path m_oldDir;
 };
 
 TEST_F(MainWindowTest, OpensTheClientSizeAndTogglesFullScreenWithAltEnter) {
@@ -233,6 +246,24 @@ TEST_F(MainWindowTest, HeadlessWindowHasItsSizeWithoutDisplay) {
     w.setFrameLimit(3);
     EXPECT_EQ(w.run(), 0);
     EXPECT_EQ(w.virtualClock()->frame(), 3u);
+}
+
+TEST_F(MainWindowTest, EngineStartsWithTheBootScenarioAndItsExitEndsTheRun) {
+    ASSERT_FALSE(CVideoSystem::start(true));
+    removeBootScenario();
+    {
+        CMainWindow w;
+        EXPECT_TRUE(create(w, 320, 240)) << "no boot scenario: the window fails";
+        w.destroy();
+    }
+    writeBootScenario("[wait time=100]\n[exit]\n");
+    CMainWindow w;
+    w.useVirtualClock();  // before create: the engine takes the window's clock
+    ASSERT_FALSE(create(w, 320, 240));
+    w.setFrameLimit(600);  // a safety net
+    EXPECT_EQ(w.run(), 0);
+    // The wait ends in frame 7 (start + 116 ms), whose exit posts WM_DESTROY.
+    EXPECT_EQ(w.framesRun(), 8u);
 }
 
 }  // namespace

@@ -1,0 +1,492 @@
+#include "core/vantrel.h"
+
+#include <cstdio>
+
+#include "core/clock.h"
+#include "core/dynamic_variables.h"
+#include "core/game_window.h"
+#include "core/text_encoding.h"
+#include "debug/log.h"
+#include "graphics/tween/tween_registry.h"
+
+namespace vantrel {
+
+void CVantrel::CCaret::clearWait() {
+    waitEndTime = 0;
+    waitShow = false;
+    waitHide = false;
+    waitSound = false;
+    waitSoundKey = 0;
+    waitVideo = false;
+    waitVideoLayer.clear();
+}
+
+CVantrel::CVantrel(CGameWindow* window)
+    : m_window(window),
+      m_clock(&CTimerResolution::instance()),
+      m_keyRoles(std::make_unique<CNoKeyRoles>()) {
+    // Display stage: the stage with its renderer is created here.
+    // Save data, sound back end, key configuration, backlog, HTTP, Lua and
+    // dialog: each is created here.
+    // String literals of expressions are written between apostrophes.
+    m_variables.addQuoteCharacter('\'');
+    registerTags();
+    // Log lines are indented by the depth of the call stack.
+    CLogSink::instance().setDepthProvider([this] { return static_cast<int>(m_callStack.size()); });
+}
+
+CVantrel::~CVantrel() {
+    CLogSink::instance().setDepthProvider(nullptr);
+}
+
+void CVantrel::addTag(const char* name, TagMethod method) {
+    m_tags.add(
+        name, [this, method](CScriptBlock& block, bool replay) { (this->*method)(block, replay); });
+}
+
+// The tag table in registration order; the number is each name's place in
+// the table of the complete engine. Tags of the other subsystems join this
+// list as they are added.
+void CVantrel::registerTags() {
+    addTag("tag", &CVantrel::tagTag);                  // 1
+    addTag("stop", &CVantrel::tagStop);                // 2
+    addTag("jump", &CVantrel::tagJump);                // 3
+    addTag("call", &CVantrel::tagCall);                // 4
+    addTag("return", &CVantrel::tagReturn);            // 5
+    addTag("exit", &CVantrel::tagExit);                // 6
+    addTag("lua", &CVantrel::tagLua);                  // 7
+    addTag("callnative", &CVantrel::tagCallNative);    // 9
+    addTag("caption", &CVantrel::tagCaption);          // 14
+    addTag("statusbar", &CVantrel::tagIgnored);        // 15
+    addTag("direction", &CVantrel::tagIgnored);        // 16
+    addTag("openbrowser", &CVantrel::tagOpenBrowser);  // 17
+    addTag("reset", &CVantrel::tagReset);              // 25
+    addTag("@", &CVantrel::tagClickWait);              // 28
+    addTag("wait", &CVantrel::tagWait);                // 29
+    addTag("automode", &CVantrel::tagAutoMode);        // 54
+    addTag("skip", &CVantrel::tagSkip);                // 55
+    addTag("hide", &CVantrel::tagHide);                // 56
+    addTag("exec", &CVantrel::tagExec);                // 58
+    addTag("vibrate", &CVantrel::tagIgnored);          // 126
+    addTag("if", &CVantrel::tagIf);                    // 128
+    addTag("else", &CVantrel::tagElse);                // 129
+    addTag("elseif", &CVantrel::tagElse);              // 130
+    addTag("/if", &CVantrel::tagEndIf);                // 131
+    addTag("loop", &CVantrel::tagLoop);                // 132
+    addTag("/loop", &CVantrel::tagEndLoop);            // 133
+    addTag("file", &CVantrel::tagFile);                // 134
+    addTag("macroadd", &CVantrel::tagMacroAdd);        // 137
+    addTag("macrodel", &CVantrel::tagMacroDel);        // 138
+}
+
+bool CVantrel::initialise() {
+    auto& dv = CDynamicVariables::instance();
+    // 1. Boot scenario and character set.
+    std::string boot = dv.getString("ini.Boot");
+    m_charset = scenarioCharsetCode(dv.getString("ini.Charset"));
+    m_variables.setCharacterSet(m_charset);
+    // Display stage: the stage is told the character set.
+
+    // 2.
+    hideGlyph();
+    allowAutoMode(false);
+    allowSkip(true);
+    m_variables.eraseVariable("");
+    m_deferredCalls.clear();
+    m_macroFiles.assign(1, kDefaultMacroFile);
+
+    // 3. The local scopes belong to the calls of the emptied call stack.
+    m_callStack.clear();
+    while (m_variables.popLocalFrame()) {
+    }
+    m_deferredRecords.clear();
+    m_requestRightClick = m_requestHide = m_requestBacklog = false;
+    m_rightClickAllowed = false;
+    m_rightClickFile = kDefaultRightClickFile;
+    m_inRightClick = false;
+    m_rightClickNesting = 0;
+    m_autoSaveMode = 0;
+    m_runToLine = 0;
+
+    // 4.
+    CLogSink::instance().setDebugMode(dv.getInt("ini.DebugMode"));
+    CLogSink::instance().setDebugLevel(dv.getInt("ini.DebugLevel"));
+
+    // 5.
+    m_autoModeStopsOnClick = true;
+    m_autoModeStopsAtStop = true;
+    m_autoModeChannels.clear();
+    m_currentMessageLayer.clear();
+    m_messageLayerHistory.clear();
+
+    // 6. Message layers: a default font state for "" and "backlog", and the
+    // four display-tween lists of every message layer, are reset here.
+    m_glyphs.clear();
+    m_autoModeIcons.clear();
+    m_backlogIcons.clear();
+    m_hideAllowed = false;
+    m_hideList.clear();
+    m_backlogAllowed = false;
+    // Backlog: its two recording flags (write, include fonts) are set here.
+    m_backlogName = kDefaultBacklogName;
+    m_backlogList.clear();
+    if (m_transitionTween != 0) {
+        const int handle = m_transitionTween;
+        m_transitionTween = 0;
+        FinishTween(handle);
+    }
+    // Tweens: a tween sequence that a `tweenset` left open is discarded here.
+    m_keyHandlers.clear();
+    for (auto& record : m_eventRecords) record = CScriptBlock();
+
+    // 7. Sound: the fade tweens stop, the slot and channel maps are emptied
+    // and new music and effect managers are made here.
+    m_luaOnEnterFrame.clear();
+    m_luaOnClickWaitIn.clear();
+    m_luaOnClickWaitOut.clear();
+    m_luaSaveHandler.clear();
+    m_luaLoadHandler.clear();
+    // Debug server and debugger channel: dropped here.
+
+    // 8. Display stage: a new root layer, and the message layers "backlog"
+    // and "" are created here.
+
+    // 9.
+    m_variables.setSystemDefaults();
+    // 10. Save data: "saveg.dat", then "system.dat", are read here.
+    // 11.
+    m_variables.setSystemVariables(dv.getString("GameDataPath"), dv.getString("SaveDataPath"));
+    m_previousDirection = m_direction;
+    // Sound: the volumes follow the variables here. Save data: the replay
+    // lists are cleared here.
+
+    // 12. Debug server: started here when ini.DebugServer holds a port in
+    // 1024..49151.
+
+    // 13.
+    m_cachedFile.clear();
+    m_cachedBlocks.reset();
+    m_cachedRead = nullptr;
+    if (m_scenarios.load(boot)) {
+        log(1, "%s: 起動スクリプトが見つかりません。", logText(boot).c_str());
+        return true;
+    }
+    m_caret = CCaret();
+    m_caret.file = boot;
+    return false;
+}
+
+bool CVantrel::isSkipping() const {
+    return m_skipAllowed && (m_commandSkip || m_controlSkip || m_runToLine != 0);
+}
+
+void CVantrel::setStatus(int code) {
+    if (m_caret.status == kRestoring) return;
+    const int old = m_caret.status;
+    m_caret.previousStatus = old;
+    m_caret.status = code;
+
+    if ((code == kClickWait || code == kStop) && !isSkipping()) {
+        writeSystemData(false);
+        if (m_autoSaveMode == 2) saveState(kAutoSaveFile, false);
+    } else if (code == kExit) {
+        writeSystemData(true);
+    }
+    if (code == kHidden) fireHandlerRecord(m_eventRecords[kEventHideIn]);
+    if (code == kBacklog) fireHandlerRecord(m_eventRecords[kEventBacklogIn]);
+    if (code == kClickWait) runLuaHook(m_luaOnClickWaitIn, "onClickWaitIn");
+    if (old == kClickWait && code == kRunning) runLuaHook(m_luaOnClickWaitOut, "onClickWaitOut");
+}
+
+void CVantrel::restoreStatus() {
+    const int left = m_caret.status;
+    m_caret.status = m_caret.previousStatus;
+    std::deque<CScriptBlock> records;
+    records.swap(m_deferredRecords);
+    for (const CScriptBlock& record : records) fireHandlerRecord(record);
+    if (left == kHidden) fireHandlerRecord(m_eventRecords[kEventHideOut]);
+    if (left == kBacklog) fireHandlerRecord(m_eventRecords[kEventBacklogOut]);
+}
+
+void CVantrel::setAutoMode(bool on, bool forced) {
+    if (on && !m_autoModeAllowed && !forced) return;
+    if (on == m_autoMode) return;
+    m_autoMode = on;
+    auto icon = m_autoModeIcons.find(m_currentMessageLayer);
+    const bool hasIcon =
+        icon != m_autoModeIcons.end() && icon->second.present && !icon->second.layer.empty();
+    if (on) {
+        if (hasIcon) setLayerVisible(icon->second.layer, true);
+        m_variables.setNumber("s.status.automode", 1);
+        fireHandlerRecord(m_eventRecords[kEventAutoModeIn]);
+    } else {
+        if (hasIcon) setLayerVisible(icon->second.layer, false);
+        m_variables.setNumber("s.status.automode", 0);
+        if (m_caret.status == kClickWait) m_caret.waitEndTime = 0;
+        fireHandlerRecord(m_eventRecords[kEventAutoModeOut]);
+    }
+}
+
+void CVantrel::setCommandSkip(bool on, bool forced) {
+    if (on && !m_skipAllowed && !forced) return;
+    if (on == m_commandSkip) return;
+    m_commandSkip = on;
+    m_variables.setNumber("s.status.commandskip", on ? 1 : 0);
+    fireHandlerRecord(m_eventRecords[on ? kEventCommandSkipIn : kEventCommandSkipOut]);
+}
+
+void CVantrel::setControlSkip(bool on, bool forced) {
+    if (on && !m_skipAllowed && !forced) return;
+    if (on == m_controlSkip) return;
+    m_controlSkip = on;
+    m_variables.setNumber("s.status.controlskip", on ? 1 : 0);
+    fireHandlerRecord(m_eventRecords[on ? kEventControlSkipIn : kEventControlSkipOut]);
+}
+
+void CVantrel::allowAutoMode(bool allow) {
+    m_autoModeAllowed = allow;
+    if (!allow) setAutoMode(false, false);
+}
+
+void CVantrel::allowSkip(bool allow) {
+    m_skipAllowed = allow;
+    if (!allow) {
+        setCommandSkip(false, false);
+        setControlSkip(false, false);
+    }
+}
+
+void CVantrel::showGlyph() {
+    if (m_caret.input || !m_shownGlyph.empty()) return;
+    auto it = m_glyphs.find(m_currentMessageLayer);
+    if (it == m_glyphs.end()) return;
+    const CGlyphInfo& glyph = it->second;
+    // A click wait before "rp" ends a page: the page-wait glyph is shown.
+    bool pageWait = false;
+    if (const ScriptBlockList* blocks = currentBlocks(); blocks && m_caret.index < blocks->size())
+        pageWait = (*blocks)[m_caret.index].name() == "rp";
+    const bool set = pageWait ? glyph.pageGlyphSet : glyph.glyphSet;
+    const std::string& layer = pageWait ? glyph.pageLayer : glyph.layer;
+    if (!set || layer.empty()) return;
+    m_shownGlyph = layer;
+    m_shownGlyphHoming = glyph.homing;
+    // Layer tree: without homing the layer is made visible where it stands;
+    // with homing it is placed at the glyph position, moved into the glyph
+    // holder and attached after the last character of the current message
+    // layer, and its name is taken out of the layer tree.
+}
+
+void CVantrel::hideGlyph() {
+    m_caret.input = false;
+    if (m_shownGlyph.empty()) return;
+    // Layer tree: the glyph layer is made invisible; a homing glyph leaves
+    // the glyph holder and the message layer and goes back into the tree.
+    m_shownGlyph.clear();
+    m_shownGlyphHoming = false;
+}
+
+bool CVantrel::fireHandlerRecord(const CScriptBlock& record) {
+    if (record.name().empty()) return false;
+    if (record.has("file") || record.has("label")) {
+        const std::string file(record.get("file"));
+        const std::string label(record.get("label"));
+        const bool asCall = record.has("call") && record.get("call") != "0";
+        if (asCall ? call(file, label) : jump(file, label)) return false;
+    } else if (record.has("handler")) {
+        // The handler runs from an empty position whose end returns here. It
+        // gets a local scope of its own, as a call does, so that the return
+        // that ends it pops that scope and not the interrupted code's.
+        m_callStack.push_back(std::move(m_caret));
+        m_caret = CCaret();
+        if (m_inRightClick) ++m_rightClickNesting;
+        m_variables.pushLocalFrame();
+    }
+    if (record.has("handler"))
+        m_caret.pending.emplace_back(record.get("handler"), record.paramMap(), 0);
+    return true;
+}
+
+void CVantrel::fireHandlerRecordWhenPossible(const CScriptBlock& record) {
+    switch (m_caret.status) {
+        case kRunning:
+        case kClickWait:
+        case kStop:
+        case kWait:
+            fireHandlerRecord(record);
+            break;
+        default:
+            m_deferredRecords.push_back(record);
+            break;
+    }
+}
+
+void CVantrel::callNextFrame(std::function<void()> call) {
+    m_deferredCalls.push_back(std::move(call));
+}
+
+void CVantrel::runDeferredCalls() {
+    if (m_deferredCalls.empty()) return;
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_deferredCalls);
+    for (auto& call : calls) call();
+}
+
+void CVantrel::shutdown() {
+    if (m_shutDown) return;
+    m_shutDown = true;
+    if (m_autoSaveMode != 0) {
+        switch (m_caret.status) {
+            case kTransition:
+                leaveTransition();
+                break;
+            case kHidden:
+                leaveHidden();
+                break;
+            case kBacklog:
+                leaveBacklog();
+                break;
+            case kVideo:
+            case kHttp:
+            case kDialog:
+                restoreStatus();
+                break;
+            default:
+                break;
+        }
+        std::deque<CScriptBlock> pending;
+        pending.swap(m_caret.pending);
+        for (CScriptBlock& block : pending) dispatch(std::move(block), false);
+        saveState(kAutoSaveFile, true);
+    }
+    writeSystemData(true);
+}
+
+bool CVantrel::dumpVariables(const std::string& path) {
+    std::map<std::string, std::string> sorted;
+    m_variables.exportVariables(sorted);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return true;
+    for (const auto& [name, value] : sorted) {
+        std::fwrite(name.data(), 1, name.size(), out);
+        std::fputc('=', out);
+        std::fwrite(value.data(), 1, value.size(), out);
+        std::fputc('\n', out);
+    }
+    return std::fclose(out) != 0;
+}
+
+void CVantrel::toggleFullScreen() {
+    if (!m_window) return;
+    // Display stage: the software renderer draws at one size and does not
+    // change; until the stage reports its renderer, the settings tell.
+    auto& dv = CDynamicVariables::instance();
+    if (dv.getBool("ini.ForceSoftwareRender") ||
+        dv.getStringMap("ApplicationArguments").count("fsr") != 0)
+        return;
+    m_window->toggleFullScreen();
+    // Display stage: the renderer follows the new size here.
+}
+
+void CVantrel::setKeyRoles(std::unique_ptr<IKeyRoles> roles) {
+    m_keyRoles = roles ? std::move(roles) : std::make_unique<CNoKeyRoles>();
+}
+
+void CVantrel::setClock(IClock* clock) {
+    m_clock = clock ? clock : &CTimerResolution::instance();
+}
+
+uint32_t CVantrel::systemTime() const {
+    return m_clock->milliseconds();
+}
+
+std::string CVantrel::logText(std::string_view text) const {
+    return scenarioTextToUtf8(text, m_charset);
+}
+
+void CVantrel::scenarioError(const CScriptBlock& block, const char* message) const {
+    log(1, "%s(%d): %s", logText(m_caret.file).c_str(), block.line(), message);
+}
+
+void CVantrel::diagnosticError(const CScriptBlock& block, const char* message) const {
+    // Only the scenario's own text is converted; the message is UTF-8 already.
+    log(1, "%s%s", logText(block.diagnosticText(m_caret.file, "")).c_str(), message);
+}
+
+// ---------------------------------------------------------------------------
+// Places where later subsystems plug in. Each answers as the engine without
+// that subsystem is: no message layer text is pending, no sound or video
+// plays, no Lua hook or filter is installed, nothing is saved.
+
+bool CVantrel::messageLayerShowFinished() const {
+    // Message layers: the current message layer's text renderer answers here.
+    return true;
+}
+
+bool CVantrel::messageLayerHideFinished() const {
+    // Message layers: the current message layer's hide tweens answer here.
+    return true;
+}
+
+bool CVantrel::soundPlaying(int) const {
+    // Sound: the effect manager tells whether the sound of this key plays.
+    return false;
+}
+
+bool CVantrel::autoModeChannelsPlaying() const {
+    // Sound: a sound still playing on a channel of m_autoModeChannels keeps
+    // an auto-mode wait going.
+    return false;
+}
+
+int CVantrel::effectChannelKey(const std::string&) const {
+    // Sound: the key of the sound on this effect channel (0: none).
+    return 0;
+}
+
+bool CVantrel::videoPlaying(const std::string&) const {
+    // Video: whether the video layer of this name exists and plays.
+    return false;
+}
+
+void CVantrel::applyDisplayTweens(const char*) {
+    // Message layers: the current message layer's "in", "out", "show" or
+    // "hide" display tweens are applied here.
+}
+
+void CVantrel::fadeOutLayer(const std::string&) {
+    // Layer tree: the layer's tweens finish, then a linear 1000 ms tween
+    // takes its opacity to 0.
+}
+
+void CVantrel::fadeInLayer(const std::string&) {
+    // Layer tree: the layer's tweens finish, its opacity becomes 0, it is made
+    // visible and a linear 1000 ms tween takes its opacity to 255.
+}
+
+void CVantrel::setLayerVisible(const std::string&, bool) {
+    // Layer tree: the layer of this path is shown or hidden.
+}
+
+bool CVantrel::luaTagFilter(CScriptBlock&) {
+    // Lua: the tag filter sees the block here; an error is logged as
+    // "[Lua] TagFilter %s: %s" and the block still runs. True: consumed.
+    return false;
+}
+
+void CVantrel::runLuaHook(std::string& function, const char* what) {
+    if (function.empty()) return;
+    // Lua: the bridge calls the function here; an error is logged at level 1
+    // as "[Lua] <what> <function>: <message>" and the hook is cleared.
+    (void)what;
+}
+
+void CVantrel::writeSystemData(bool) {
+    // Save data: saveg.dat and system.dat are written here when they changed
+    // (always when forced).
+}
+
+void CVantrel::saveState(const char*, bool) {
+    // Save data: the whole state is saved to the file here.
+}
+
+}  // namespace vantrel

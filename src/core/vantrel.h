@@ -1,0 +1,400 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/key_roles.h"
+#include "core/tag_table.h"
+#include "script/scenario_loader.h"
+#include "script/script_block.h"
+#include "variable/vantrel_variables.h"
+
+namespace vantrel {
+
+class CGameWindow;
+class IClock;
+
+// The scenario interpreter. It owns the script position and the call stack,
+// the scenario caches, the variable store, the tag table and the engine
+// status that tells whether blocks may run, and the interaction modes (auto
+// mode, command skip, control skip, hidden message layers, backlog view,
+// right-click subroutine).
+//
+// The main window creates one engine, initialises it, runs one frame update
+// per frame and calls shutdown when it is destroyed. Every frame the running
+// status takes pending and scenario blocks one after another and dispatches
+// each through the tag table, until a handler asks to wait.
+//
+// Subsystems that are not part of the program yet (display stage and layer
+// tree, message layers, sound, save data, Lua, debug server and debugger
+// channel, backlog, HTTP, native dialog) are marked where they plug in with
+// comments that begin with their name, such as "Sound:" or "Save data:".
+class CVantrel {
+  public:
+    // Engine status codes.
+    enum STATUS : int {
+        kRunning = 0,     // blocks are executed
+        kClickWait = 1,   // `@`, `wait input=1`
+        kTransition = 2,  // a transition or the reset crossfade runs
+        kStop = 3,        // wait without a time limit
+        kWait = 4,        // timed or conditional wait
+        kHidden = 5,      // message layers hidden
+        kBacklog = 6,     // backlog shown
+        kVideo = 7,       // video playing
+        kHttp = 8,        // HTTP request in progress
+        kDialog = 9,      // native dialog open; input is not sampled
+        kRestoring = 11,  // a save slot is being restored; no status change is accepted
+        kExit = 12,       // the program ends
+    };
+
+    // Key roles asked for by the frame update.
+    enum KeyRole : int {
+        kRoleAdvance = 0,
+        kRoleRightClick = 1,
+        kRoleLeaveRightClick = 2,
+        kRoleHide = 3,
+        kRoleShow = 4,
+        kRoleBacklog = 5,
+        kRoleCloseBacklog = 6,
+        kRoleBacklogUp = 7,
+        kRoleBacklogDown = 8,
+        kRoleAutoModeOn = 9,
+        kRoleAutoModeOffByClick = 10,
+        kRoleAutoModeOff = 11,
+        kRoleCommandSkipOn = 12,
+        kRoleCommandSkipOff = 13,
+        kRoleControlSkip = 14,
+    };
+
+    // The engine-event handler records, one slot each.
+    enum EngineEvent : int {
+        kEventAutoModeIn,
+        kEventAutoModeOut,
+        kEventCommandSkipIn,
+        kEventCommandSkipOut,
+        kEventControlSkipIn,
+        kEventControlSkipOut,
+        kEventHideIn,
+        kEventHideOut,
+        kEventBacklogIn,
+        kEventBacklogOut,
+        kEventDirectionChange,
+        kEventCount,
+    };
+
+    // The script position and wait state. Save data stores it as fields
+    // 1 status, 2 previous status, 3 file, 4 index, 6 pending queue, 7 input
+    // flag (5, the wait end time, is accepted when read); while a timed or
+    // text wait is pending it is written as running, with the current status
+    // as the previous one, so that a loaded game continues.
+    class CCaret {
+      public:
+        std::string file;    // as cached by the scenario loader
+        unsigned index = 0;  // of the next block
+        // System-clock milliseconds at which the wait ends; 0 = none.
+        uint32_t waitEndTime = 0;
+        // Wait conditions: the current message layer's show tweens / hide
+        // tweens have finished, an effect sound has stopped, a video stopped.
+        bool waitShow = false;
+        bool waitHide = false;
+        bool waitSound = false;
+        int waitSoundKey = 0;
+        bool waitVideo = false;
+        std::string waitVideoLayer;
+        // Blocks that run before the next scenario block.
+        std::deque<CScriptBlock> pending;
+        // A click also ends the current wait.
+        bool input = false;
+        int status = kRunning;
+        int previousStatus = kRunning;
+
+        // Clears the wait end time and the four wait conditions.
+        void clearWait();
+    };
+
+    // Click-wait glyph settings of one message layer (set by `glyph`).
+    class CGlyphInfo {
+      public:
+        bool homing = false;
+        bool glyphSet = false;
+        bool pageGlyphSet = false;
+        std::string layer;
+        std::string pageLayer;
+        int x = 0, y = 0;
+        int pageX = 0, pageY = 0;
+    };
+
+    // The auto-mode indicator or the backlog layer of one message layer.
+    class CIconInfo {
+      public:
+        bool present = false;
+        std::string layer;
+    };
+
+    static constexpr const char* kDefaultMacroFile = "macro.iet";
+    static constexpr const char* kDefaultRightClickFile = "rclick.iet";
+    static constexpr const char* kRightClickLeaveLabel = "leave";
+    static constexpr const char* kDefaultBacklogName = "backlog";
+    static constexpr const char* kAutoSaveFile = "autosave.dat";
+    static constexpr int kDebugReloadKey = 116;  // F5
+    static constexpr size_t kFileCopyPiece = 1048576;
+
+    // `window` is the main window (title, full screen); null runs without one.
+    explicit CVantrel(CGameWindow* window = nullptr);
+    ~CVantrel();
+    CVantrel(const CVantrel&) = delete;
+    CVantrel& operator=(const CVantrel&) = delete;
+
+    // Clears the engine state and loads the boot scenario; also used by
+    // `reset` and before a save slot is restored. True on failure (the boot
+    // scenario does not load).
+    bool initialise();
+    // One frame at `time` (milliseconds of the frame clock).
+    void update(uint32_t time);
+    // The window goes away (not called in the exit status): auto-save and
+    // system data.
+    void shutdown();
+
+    int status() const { return m_caret.status; }
+    void setStatus(int code);
+    void restoreStatus();
+    // Skip allowed and (command skip, control skip or the run-to-line mark).
+    bool isSkipping() const;
+
+    void setAutoMode(bool on, bool forced);
+    void setCommandSkip(bool on, bool forced);
+    void setControlSkip(bool on, bool forced);
+    void allowAutoMode(bool allow);
+    void allowSkip(bool allow);
+    bool autoMode() const { return m_autoMode; }
+    bool commandSkip() const { return m_commandSkip; }
+    bool controlSkip() const { return m_controlSkip; }
+
+    void showGlyph();
+    void hideGlyph();
+
+    // Runs one block: evaluates its `$` parameters, traces it, offers it to
+    // the Lua tag filter and calls its handler, or calls the macro of its name.
+    void dispatch(CScriptBlock block, bool replay);
+    // Moves the script position to the label of the file ("" = the current
+    // file; an empty label = its first block). True on failure.
+    bool jump(const std::string& file, const std::string& label);
+    // Like jump, first saving the position on the call stack and opening a
+    // local variable scope. True on failure.
+    bool call(const std::string& file, const std::string& label);
+    // Back to the position saved by the last call. True when there is none.
+    bool returnFromCall();
+
+    // Fires a handler record (a stored `seton...` tag or link): jumps or calls
+    // its file and label and queues the tag named by its `handler`. Returns
+    // whether it fired.
+    bool fireHandlerRecord(const CScriptBlock& record);
+    // Fires at once in the statuses that take scenario work (0, 1, 3, 4);
+    // otherwise keeps the record until the status is restored.
+    void fireHandlerRecordWhenPossible(const CScriptBlock& record);
+
+    // Runs `call` at the start of the next frame.
+    void callNextFrame(std::function<void()> call);
+
+    // Writes every variable of the store's own table as "name=value" lines,
+    // sorted by name byte-wise. True when the file cannot be written.
+    bool dumpVariables(const std::string& path);
+
+    // Full screen on or off through the main window (and its renderer).
+    void toggleFullScreen();
+
+    void setKeyRoles(std::unique_ptr<IKeyRoles> roles);
+    // The system clock of waits (default: the process-wide timer).
+    void setClock(IClock* clock);
+    uint32_t systemTime() const;
+    uint32_t frameTime() const { return m_frameTime; }
+
+    CVantrelVariables& variables() { return m_variables; }
+    CScenarioLoader& scenarios() { return m_scenarios; }
+    const CTagTable& tagTable() const { return m_tags; }
+    const CCaret& caret() const { return m_caret; }
+    const std::deque<CCaret>& callStack() const { return m_callStack; }
+    const std::vector<std::string>& macroFiles() const { return m_macroFiles; }
+    int scenarioCharset() const { return m_charset; }
+    // Blocks dispatched since construction (for measurements).
+    uint64_t dispatchedBlocks() const { return m_dispatched; }
+
+    // Scenario text (file names, tag text) in UTF-8 for the log.
+    std::string logText(std::string_view text) const;
+
+  private:
+    enum class Step { kRepeat, kEndFrame, kReturn };
+    using TagMethod = void (CVantrel::*)(CScriptBlock&, bool);
+
+    void registerTags();
+    void addTag(const char* name, TagMethod method);
+
+    // Frame update.
+    bool handleModeKeys();
+    Step statusStep();
+    Step stepRunning();
+    Step stepWaiting();
+    bool stepRightClick();
+    Step stepTransition();
+    Step stepHidden();
+    Step stepBacklog();
+    Step stepVideo();
+    Step stepHttp();
+    void endWait();
+    void endOfFile();
+    void leaveTransition();
+    void leaveHidden();
+    void leaveBacklog();
+    void reloadScenarios();
+    void runDeferredCalls();
+
+    // Dispatch.
+    void callMacro(CScriptBlock& block);
+    // Blocks of the current file (cached between blocks).
+    const ScriptBlockList* currentBlocks();
+    // Level-1 scenario errors: "file(line): message", or the block's
+    // diagnostic text "file(line): [name key="value" ...] message".
+    void scenarioError(const CScriptBlock& block, const char* message) const;
+    void diagnosticError(const CScriptBlock& block, const char* message) const;
+    bool roleActive(int role) { return m_keyRoles->rolePressed(role); }
+
+    // Seams to the subsystems that come later.
+    bool messageLayerShowFinished() const;
+    bool messageLayerHideFinished() const;
+    bool soundPlaying(int key) const;
+    bool autoModeChannelsPlaying() const;
+    int effectChannelKey(const std::string& channel) const;
+    bool videoPlaying(const std::string& layer) const;
+    void applyDisplayTweens(const char* kind);
+    void fadeOutLayer(const std::string& name);
+    void fadeInLayer(const std::string& name);
+    void setLayerVisible(const std::string& name, bool visible);
+    bool luaTagFilter(CScriptBlock& block);
+    void runLuaHook(std::string& function, const char* what);
+    void writeSystemData(bool force);
+    void saveState(const char* file, bool withBacklog);
+
+    // Tags of the engine object.
+    void tagClickWait(CScriptBlock& block, bool replay);
+    void tagStop(CScriptBlock& block, bool replay);
+    void tagWait(CScriptBlock& block, bool replay);
+    void tagAutoMode(CScriptBlock& block, bool replay);
+    void tagSkip(CScriptBlock& block, bool replay);
+    void tagHide(CScriptBlock& block, bool replay);
+    // Control flow.
+    void tagTag(CScriptBlock& block, bool replay);
+    void tagJump(CScriptBlock& block, bool replay);
+    void tagCall(CScriptBlock& block, bool replay);
+    void tagReturn(CScriptBlock& block, bool replay);
+    void tagExit(CScriptBlock& block, bool replay);
+    void tagIf(CScriptBlock& block, bool replay);
+    void tagElse(CScriptBlock& block, bool replay);
+    void tagEndIf(CScriptBlock& block, bool replay);
+    void tagLoop(CScriptBlock& block, bool replay);
+    void tagEndLoop(CScriptBlock& block, bool replay);
+    void tagMacroAdd(CScriptBlock& block, bool replay);
+    void tagMacroDel(CScriptBlock& block, bool replay);
+    // Engine commands.
+    void tagLua(CScriptBlock& block, bool replay);
+    void tagCallNative(CScriptBlock& block, bool replay);
+    void tagCaption(CScriptBlock& block, bool replay);
+    void tagIgnored(CScriptBlock& block, bool replay);
+    void tagOpenBrowser(CScriptBlock& block, bool replay);
+    void tagReset(CScriptBlock& block, bool replay);
+    void tagExec(CScriptBlock& block, bool replay);
+    void tagFile(CScriptBlock& block, bool replay);
+    void copyFile(const CScriptBlock& block);
+
+    CGameWindow* m_window;
+    IClock* m_clock;
+    std::unique_ptr<IKeyRoles> m_keyRoles;
+
+    // Display stage: the stage (renderer, layer tree, message layers, video)
+    // is owned here.
+    CVantrelVariables m_variables;
+    // Save data, key configuration, backlog, sound managers, HTTP, Lua,
+    // dialog, debug server and debugger channel are owned here.
+    CTagTable m_tags;
+    CScenarioLoader m_scenarios;
+    // Executed block indices per file; a block not yet executed is unread.
+    std::unordered_map<std::string, std::set<unsigned>> m_readBlocks;
+
+    CCaret m_caret;
+    std::deque<CCaret> m_callStack;
+    std::vector<std::string> m_macroFiles;
+    std::deque<CScriptBlock> m_deferredRecords;
+
+    uint32_t m_frameTime = 0;
+    std::vector<std::function<void()>> m_deferredCalls;
+    int m_charset = 0;
+
+    // Modes.
+    bool m_autoModeAllowed = false;
+    bool m_autoMode = false;
+    bool m_skipAllowed = true;
+    bool m_commandSkip = false;
+    bool m_controlSkip = false;
+    bool m_unreadSkipAllowed = false;
+    bool m_autoModeStopsOnClick = true;
+    bool m_autoModeStopsAtStop = true;
+    std::vector<std::string> m_autoModeChannels;
+    bool m_hideAllowed = false;
+    std::vector<std::string> m_hideList;
+    bool m_backlogAllowed = false;
+    std::string m_backlogName = kDefaultBacklogName;
+    std::vector<std::string> m_backlogList;
+    bool m_rightClickAllowed = false;
+    std::string m_rightClickFile = kDefaultRightClickFile;
+    bool m_inRightClick = false;
+    int m_rightClickNesting = 0;
+    bool m_requestRightClick = false;
+    bool m_requestHide = false;
+    bool m_requestBacklog = false;
+    int m_autoSaveMode = 0;
+
+    // Per message layer (by name).
+    std::map<std::string, CGlyphInfo> m_glyphs;
+    std::map<std::string, CIconInfo> m_autoModeIcons;
+    std::map<std::string, CIconInfo> m_backlogIcons;
+    std::string m_currentMessageLayer;
+    std::vector<std::string> m_messageLayerHistory;
+    std::string m_shownGlyph;
+    bool m_shownGlyphHoming = false;
+
+    // Handler records: the `setonpush` key table and the engine events.
+    std::map<int, CScriptBlock> m_keyHandlers;
+    CScriptBlock m_eventRecords[kEventCount];
+
+    int m_direction = 0;
+    int m_previousDirection = 0;
+    int m_runToLine = 0;
+
+    // Lua hooks: on entering a frame, entering and leaving a click wait; the
+    // save and load handler names.
+    std::string m_luaOnEnterFrame;
+    std::string m_luaOnClickWaitIn;
+    std::string m_luaOnClickWaitOut;
+    std::string m_luaSaveHandler;
+    std::string m_luaLoadHandler;
+
+    int m_videoSkipMode = 0;
+    int m_transitionTween = 0;
+
+    bool m_shutDown = false;
+    uint64_t m_dispatched = 0;
+
+    // Cache of the current file's blocks.
+    std::string m_cachedFile;
+    std::shared_ptr<const ScriptBlockList> m_cachedBlocks;
+    std::set<unsigned>* m_cachedRead = nullptr;
+};
+
+}  // namespace vantrel
