@@ -1,15 +1,8 @@
 #include "core/key_config.h"
 
-#include <initializer_list>
-
 #include "core/input.h"
-#include "core/virtual_key.h"
 
 namespace vantrel {
-
-namespace {
-constexpr int kA = 'A';
-}
 
 CInput& CKeyConfig::input() {
     return m_input ? *m_input : CInput::instance();
@@ -60,37 +53,6 @@ bool CKeyConfig::held(int role) {
     for (int key : it->second)
         if (in.down(key)) return true;
     return false;
-}
-
-CVantrelKeyConfig::CVantrelKeyConfig(CInput* input) : CKeyConfig(input) {
-    bindDefaults();
-}
-
-void CVantrelKeyConfig::bindDefaults() {
-    const int up = CInput::kWheelUp, down = CInput::kWheelDown;
-    const std::initializer_list<int> anyKey = {
-        VK_LBUTTON, down,  VK_RETURN, VK_RBUTTON, VK_ESCAPE, VK_BACK,   VK_SPACE,
-        up,         VK_UP, VK_DOWN,   kA,         VK_SHIFT,  VK_CONTROL};
-    const std::initializer_list<int> leave = {VK_RBUTTON, VK_ESCAPE, VK_BACK};
-    auto bindAll = [this](int role, std::initializer_list<int> keys) {
-        for (int k : keys) bind(role, k);
-    };
-    bindAll(kRoleAdvance, {VK_LBUTTON, down, VK_RETURN});
-    bindAll(kRoleRightClick, {VK_RBUTTON, VK_ESCAPE});
-    bindAll(kRoleLeaveRightClick, leave);
-    bindAll(kRoleHide, {VK_SPACE, VK_BACK});
-    bindAll(kRoleShow, anyKey);
-    bindAll(kRoleBacklog, {up, VK_UP});
-    bindAll(kRoleCloseBacklog, leave);
-    bindAll(kRoleBacklogUp, {up, VK_UP});
-    bindAll(kRoleBacklogDown, {down, VK_DOWN});
-    bindAll(kRoleAutoModeOn, {kA});
-    bindAll(kRoleAutoModeOffClick, anyKey);
-    bindAll(kRoleAutoModeOff,
-            {VK_RBUTTON, VK_ESCAPE, VK_BACK, VK_SPACE, up, VK_UP, kA, VK_SHIFT, VK_CONTROL});
-    bindAll(kRoleCommandSkipOn, {VK_SHIFT});
-    bindAll(kRoleCommandSkipOff, anyKey);
-    bindAll(kRoleControlSkip, {VK_CONTROL});
 }
 
 }  // namespace vantrel

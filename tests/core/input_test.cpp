@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/virtual_key.h"
-#include "fake_input_source.h"
+#include "support/fake_input_source.h"
 
 namespace vantrel {
 namespace {

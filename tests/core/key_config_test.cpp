@@ -5,18 +5,21 @@
 
 #include <set>
 
+#include "core/vantrel.h"
 #include "core/virtual_key.h"
-#include "fake_input_source.h"
+#include "support/fake_input_source.h"
 
 namespace vantrel {
 namespace {
 
+using KeyConfig = CVantrel::CVantrelKeyConfig;
+
 // Roles whose pressed answer is true after the given key went down.
 std::set<int> rolesPressedBy(int key) {
     test::FakeInput f;
-    CVantrelKeyConfig config(&f.input);
+    KeyConfig config(&f.input);
     std::set<int> roles;
-    for (int role = 0; role <= kRoleControlSkip; ++role) {
+    for (int role = 0; role <= CVantrel::kRoleControlSkip; ++role) {
         if (key == CInput::kWheelUp || key == CInput::kWheelDown) {
             f.input.wheel(key == CInput::kWheelUp);  // a fresh step for each role
         } else {
@@ -55,52 +58,52 @@ TEST(KeyConfig, DefaultBindingsGiveEachKeyItsRoles) {
 
 TEST(KeyConfig, PressedIsTheEdgeHeldLastsAndAWheelStepServesOneRole) {
     test::FakeInput f;
-    CVantrelKeyConfig config(&f.input);
+    KeyConfig config(&f.input);
     f.src->held.set(VK_CONTROL);
     f.input.update(0);
-    EXPECT_TRUE(config.pressed(kRoleControlSkip));
-    EXPECT_TRUE(config.held(kRoleControlSkip));
+    EXPECT_TRUE(config.pressed(CVantrel::kRoleControlSkip));
+    EXPECT_TRUE(config.held(CVantrel::kRoleControlSkip));
     f.input.update(16);
-    EXPECT_FALSE(config.pressed(kRoleControlSkip));
-    EXPECT_TRUE(config.held(kRoleControlSkip));
+    EXPECT_FALSE(config.pressed(CVantrel::kRoleControlSkip));
+    EXPECT_TRUE(config.held(CVantrel::kRoleControlSkip));
     f.src->held.reset();
     f.input.update(32);
-    EXPECT_FALSE(config.held(kRoleControlSkip));
+    EXPECT_FALSE(config.held(CVantrel::kRoleControlSkip));
 
     // Roles 0 and 4 both bind wheel down: the first query takes the step.
     f.input.wheel(false);
-    EXPECT_TRUE(config.pressed(kRoleAdvance));
-    EXPECT_FALSE(config.pressed(kRoleShow));
+    EXPECT_TRUE(config.pressed(CVantrel::kRoleAdvance));
+    EXPECT_FALSE(config.pressed(CVantrel::kRoleShow));
     f.input.wheel(false);
-    EXPECT_TRUE(config.held(kRoleShow));
-    EXPECT_FALSE(config.held(kRoleShow));
+    EXPECT_TRUE(config.held(CVantrel::kRoleShow));
+    EXPECT_FALSE(config.held(CVantrel::kRoleShow));
 }
 
 TEST(KeyConfig, ClearAndBindReplaceARolesKeysAndWheelFlags) {
     test::FakeInput f;
-    CVantrelKeyConfig config(&f.input);
-    config.clear(kRoleAutoModeOn);
-    EXPECT_TRUE(config.keys().at(kRoleAutoModeOn).empty());
-    config.clear(kRoleBacklog);
-    EXPECT_FALSE(config.wheelUpBound(kRoleBacklog));
+    KeyConfig config(&f.input);
+    config.clear(CVantrel::kRoleAutoModeOn);
+    EXPECT_TRUE(config.keys().at(CVantrel::kRoleAutoModeOn).empty());
+    config.clear(CVantrel::kRoleBacklog);
+    EXPECT_FALSE(config.wheelUpBound(CVantrel::kRoleBacklog));
 
     f.src->held.set('A');
     f.input.update(0);
-    EXPECT_FALSE(config.pressed(kRoleAutoModeOn));
+    EXPECT_FALSE(config.pressed(CVantrel::kRoleAutoModeOn));
 
-    config.bind(kRoleAutoModeOn, CInput::kWheelDown);
-    config.bind(kRoleAutoModeOn, 'Z');
-    EXPECT_EQ(config.keys().at(kRoleAutoModeOn), (std::set<int>{'Z'}));
+    config.bind(CVantrel::kRoleAutoModeOn, CInput::kWheelDown);
+    config.bind(CVantrel::kRoleAutoModeOn, 'Z');
+    EXPECT_EQ(config.keys().at(CVantrel::kRoleAutoModeOn), (std::set<int>{'Z'}));
     f.input.wheel(false);
-    EXPECT_TRUE(config.pressed(kRoleAutoModeOn));
+    EXPECT_TRUE(config.pressed(CVantrel::kRoleAutoModeOn));
     f.src->held.set('Z');
     f.input.update(16);
-    EXPECT_TRUE(config.pressed(kRoleAutoModeOn));
+    EXPECT_TRUE(config.pressed(CVantrel::kRoleAutoModeOn));
 
     // A replaced map (a loaded save slot) keeps the wheel flags.
     config.setKeys({});
-    EXPECT_TRUE(config.wheelDownBound(kRoleAutoModeOn));
-    EXPECT_FALSE(config.held(kRoleAutoModeOn));
+    EXPECT_TRUE(config.wheelDownBound(CVantrel::kRoleAutoModeOn));
+    EXPECT_FALSE(config.held(CVantrel::kRoleAutoModeOn));
 }
 
 }  // namespace
