@@ -15,6 +15,7 @@ struct RunOptions {
     std::string logFile;                    // -log FILE: copy of every log line
     std::optional<std::string> archiveKey;  // -archivekey HEX40 (checked when applied)
     bool forceSoftwareRender = false;       // -fsr
+    std::string inputFile;                  // -input FILE: input played back from a script
     std::string dumpVarsFile;               // -dumpvars FILE: the variables when the run ends
     // -shot LIST: frame numbers (1 = the first frame) whose presented picture
     // is written as DIR/frame-NNNNNN.png, DIR given by -shotdir (default: the
