@@ -3,11 +3,15 @@
 #include <SDL.h>
 
 #include "core/dynamic_variables.h"
+#include "core/input.h"
 #include "core/message_box.h"
+#include "core/run_options.h"
+#include "core/sdl_input_source.h"
 #include "core/vantrel.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
 #include "debug/log.h"
+#include "graphics/stage/stage.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -15,7 +19,7 @@ namespace vantrel {
 namespace {
 const char* const kDesktopTooSmall = "デスクトップ解像度が不足しているため起動できません。";
 
-// Until the display stage reports which renderer it runs, the settings decide.
+// Before the display stage reports which renderer it runs, the settings decide.
 bool softwareRendererSelected() {
     auto& dv = CDynamicVariables::instance();
     return dv.getBool("ini.ForceSoftwareRender") ||
@@ -36,6 +40,11 @@ void CMainWindow::destroy() {
         m_dumpVariablesFile.clear();
         m_engine.reset();
     }
+    if (m_inputAttached) {
+        // The input object outlives the window: it must not read it any more.
+        CInput::instance().setSource(nullptr);
+        m_inputAttached = false;
+    }
     if (m_created) logClientSize("メインウィンドウを閉じます");
     m_created = false;
     CGameWindow::destroy();
@@ -52,6 +61,8 @@ void CMainWindow::logClientSize(const char* what) {
 bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHeight,
                                const std::string& className, const std::string& title,
                                uint32_t style, int showCommand, CWindow* parent) {
+    // OpenGL can only draw into a window made for it.
+    setOpenGl(!softwareRendererSelected());
     if (CGameWindow::createFitted(left, top, clientWidth, clientHeight, className, title, style,
                                   showCommand, parent))
         return true;
@@ -62,13 +73,13 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     m_fixedAspect = dv.getBool("ini.FixedAspectRatio");
     m_screenSaver = dv.getBool("ini.ScreenSaver");
 
-    // Input: the process-wide input object is obtained for this window here.
+    attachInput();
 
     m_engine = std::make_unique<CVantrel>(this);
     m_engine->setClock(m_virtualClock ? static_cast<IClock*>(m_virtualClock.get())
                                       : &CTimerResolution::instance());
 
-    if (softwareRendererSelected()) {
+    if (softwareDrawing()) {
         if (m_width != clientWidth || m_height != clientHeight) {
             showMessageBox(kDesktopTooSmall, "");
             return true;
@@ -82,20 +93,58 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     return m_engine->initialise();
 }
 
+CStage* CMainWindow::stage() const {
+    return m_engine ? m_engine->stage() : nullptr;
+}
+
+bool CMainWindow::softwareDrawing() const {
+    CStage* s = stage();
+    return s ? s->IsSoftwareRenderer() : softwareRendererSelected();
+}
+
+void CMainWindow::followWindowSize() {
+    if (CStage* s = stage(); s && !s->IsSoftwareRenderer()) s->ChangeDisplayMode();
+}
+
+void CMainWindow::setFrameShots(const std::vector<uint64_t>& frames, const std::string& folder) {
+    m_shotFrames = std::set<uint64_t>(frames.begin(), frames.end());
+    m_shotFolder = folder;
+}
+
+void CMainWindow::attachInput() {
+    std::unique_ptr<IInputSource> source;
+    if (m_inputScript) {
+        source = std::make_unique<CScriptedInputSource>(std::move(*m_inputScript), this,
+                                                        [this] { return framesRun() + 1; });
+        m_inputScript.reset();
+    } else if (m_native) {
+        source = std::make_unique<CSdlInputSource>(m_native);
+    } else {
+        source = std::make_unique<CIdleInputSource>(m_width, m_height);
+    }
+    CInput::instance().setSource(std::move(source));
+    m_inputAttached = true;
+}
+
 void CMainWindow::update() {
     const uint32_t time = fps().time();
     UpdateTweens(time);
     if (!m_engine) return;
-    if (m_engine->status() != CVantrel::kDialog) {
-        // Input: the input object samples keys and mouse here with `time`.
-    }
+    // No input is sampled while a native dialog is open.
+    if (m_engine->status() != CVantrel::kDialog) CInput::instance().update(time);
     m_engine->update(time);
     if (m_engine->status() == CVantrel::kExit) postMessage(this, WM_DESTROY);
     fps().setNoWait(m_engine->isSkipping());
 }
 
 void CMainWindow::draw() {
-    // Display stage: the stage draws the layer tree here.
+    if (CStage* s = stage()) s->Render();
+}
+
+void CMainWindow::frameDone(uint64_t frame) {
+    CStage* s = stage();
+    if (!s || m_shotFrames.count(frame) == 0) return;
+    s->WriteScreenPng(m_shotFolder + "/" + shotFileName(frame));
 }
 
 void CMainWindow::frameLimitReached() {
@@ -109,8 +158,8 @@ void CMainWindow::toggleFullScreenThroughEngine() {
         toggleFullScreen();
 }
 
-void CMainWindow::wheelStep(int) {
-    // Input: the step is reported to the input object here (up +1, down -1).
+void CMainWindow::wheelStep(int direction) {
+    CInput::instance().wheel(direction > 0);
 }
 
 bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -123,8 +172,10 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
             return false;
         case WM_SIZE:
             if (wParam == SIZE_RESTORED) {
-                // Display stage: the screen mapping is recomputed (UpdateLayout) here.
-            } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareRendererSelected()) {
+                // The screen mapping follows the new size (the OpenGL back
+                // buffer with it); nothing changes for the software renderer.
+                followWindowSize();
+            } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareDrawing()) {
                 toggleFullScreenThroughEngine();
             }
             return false;

@@ -5,8 +5,10 @@
 #include "core/clock.h"
 #include "core/dynamic_variables.h"
 #include "core/game_window.h"
+#include "core/input.h"
 #include "core/text_encoding.h"
 #include "debug/log.h"
+#include "graphics/stage/stage.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -21,13 +23,19 @@ void CVantrel::CCaret::clearWait() {
     waitVideoLayer.clear();
 }
 
-CVantrel::CVantrel(CGameWindow* window)
-    : m_window(window),
-      m_clock(&CTimerResolution::instance()),
-      m_keyRoles(std::make_unique<CNoKeyRoles>()) {
-    // Display stage: the stage with its renderer is created here.
-    // Save data, sound back end, key configuration, backlog, HTTP, Lua and
-    // dialog: each is created here.
+CVantrel::CVantrel(CGameWindow* window) : m_window(window), m_clock(&CTimerResolution::instance()) {
+    // The stage chooses the drawing back end for the window (a headless
+    // window draws in memory at its size).
+    if (window) {
+        m_stage =
+            std::make_unique<CStage>(window->nativeWindow(), window->width(), window->height());
+        // Every layout hands the client-to-game mapping to the input object.
+        m_stage->SetInputMappingListener([](float scale, float offsetX, float offsetY) {
+            CInput::instance().setMapping(scale, offsetX, offsetY);
+        });
+    }
+    // Save data, sound back end, backlog, HTTP, Lua and dialog: each is
+    // created here. The key configuration is a member with its defaults.
     // String literals of expressions are written between apostrophes.
     m_variables.addQuoteCharacter('\'');
     registerTags();
@@ -48,35 +56,64 @@ void CVantrel::addTag(const char* name, TagMethod method) {
 // the table of the complete engine. Tags of the other subsystems join this
 // list as they are added.
 void CVantrel::registerTags() {
-    addTag("tag", &CVantrel::tagTag);                  // 1
-    addTag("stop", &CVantrel::tagStop);                // 2
-    addTag("jump", &CVantrel::tagJump);                // 3
-    addTag("call", &CVantrel::tagCall);                // 4
-    addTag("return", &CVantrel::tagReturn);            // 5
-    addTag("exit", &CVantrel::tagExit);                // 6
-    addTag("lua", &CVantrel::tagLua);                  // 7
-    addTag("callnative", &CVantrel::tagCallNative);    // 9
-    addTag("caption", &CVantrel::tagCaption);          // 14
-    addTag("statusbar", &CVantrel::tagIgnored);        // 15
-    addTag("direction", &CVantrel::tagIgnored);        // 16
-    addTag("openbrowser", &CVantrel::tagOpenBrowser);  // 17
-    addTag("reset", &CVantrel::tagReset);              // 25
-    addTag("@", &CVantrel::tagClickWait);              // 28
-    addTag("wait", &CVantrel::tagWait);                // 29
-    addTag("automode", &CVantrel::tagAutoMode);        // 54
-    addTag("skip", &CVantrel::tagSkip);                // 55
-    addTag("hide", &CVantrel::tagHide);                // 56
-    addTag("exec", &CVantrel::tagExec);                // 58
-    addTag("vibrate", &CVantrel::tagIgnored);          // 126
-    addTag("if", &CVantrel::tagIf);                    // 128
-    addTag("else", &CVantrel::tagElse);                // 129
-    addTag("elseif", &CVantrel::tagElse);              // 130
-    addTag("/if", &CVantrel::tagEndIf);                // 131
-    addTag("loop", &CVantrel::tagLoop);                // 132
-    addTag("/loop", &CVantrel::tagEndLoop);            // 133
-    addTag("file", &CVantrel::tagFile);                // 134
-    addTag("macroadd", &CVantrel::tagMacroAdd);        // 137
-    addTag("macrodel", &CVantrel::tagMacroDel);        // 138
+    addTag("tag", &CVantrel::tagTag);                    // 1
+    addTag("stop", &CVantrel::tagStop);                  // 2
+    addTag("jump", &CVantrel::tagJump);                  // 3
+    addTag("call", &CVantrel::tagCall);                  // 4
+    addTag("return", &CVantrel::tagReturn);              // 5
+    addTag("exit", &CVantrel::tagExit);                  // 6
+    addTag("lua", &CVantrel::tagLua);                    // 7
+    addTag("callnative", &CVantrel::tagCallNative);      // 9
+    addTag("caption", &CVantrel::tagCaption);            // 14
+    addTag("statusbar", &CVantrel::tagIgnored);          // 15
+    addTag("direction", &CVantrel::tagIgnored);          // 16
+    addTag("openbrowser", &CVantrel::tagOpenBrowser);    // 17
+    addTag("keyconfig", &CVantrel::tagKeyConfig);        // 18
+    addTag("mouse", &CVantrel::tagMouse);                // 19
+    addTag("rclick", &CVantrel::tagRClick);              // 21
+    addTag("reset", &CVantrel::tagReset);                // 25
+    addTag("@", &CVantrel::tagClickWait);                // 28
+    addTag("wait", &CVantrel::tagWait);                  // 29
+    addTag("automode", &CVantrel::tagAutoMode);          // 54
+    addTag("skip", &CVantrel::tagSkip);                  // 55
+    addTag("hide", &CVantrel::tagHide);                  // 56
+    addTag("exec", &CVantrel::tagExec);                  // 58
+    addTag("setonpush", &CVantrel::tagSetOn);            // 83
+    addTag("delonpush", &CVantrel::tagDelOn);            // 84
+    addTag("setonautomodein", &CVantrel::tagSetOn);      // 85
+    addTag("delonautomodein", &CVantrel::tagDelOn);      // 86
+    addTag("setonautomodeout", &CVantrel::tagSetOn);     // 87
+    addTag("delonautomodeout", &CVantrel::tagDelOn);     // 88
+    addTag("setoncommandskipin", &CVantrel::tagSetOn);   // 89
+    addTag("deloncommandskipin", &CVantrel::tagDelOn);   // 90
+    addTag("setoncommandskipout", &CVantrel::tagSetOn);  // 91
+    addTag("deloncommandskipout", &CVantrel::tagDelOn);  // 92
+    addTag("setoncontrolskipin", &CVantrel::tagSetOn);   // 93
+    addTag("deloncontrolskipin", &CVantrel::tagDelOn);   // 94
+    addTag("setoncontrolskipout", &CVantrel::tagSetOn);  // 95
+    addTag("deloncontrolskipout", &CVantrel::tagDelOn);  // 96
+    addTag("setonhidein", &CVantrel::tagSetOn);          // 97
+    addTag("delonhidein", &CVantrel::tagDelOn);          // 98
+    addTag("setonhideout", &CVantrel::tagSetOn);         // 99
+    addTag("delonhideout", &CVantrel::tagDelOn);         // 100
+    addTag("setonbacklogin", &CVantrel::tagSetOn);       // 101
+    addTag("delonbacklogin", &CVantrel::tagDelOn);       // 102
+    addTag("setonbacklogout", &CVantrel::tagSetOn);      // 103
+    addTag("delonbacklogout", &CVantrel::tagDelOn);      // 104
+    addTag("setondirchg", &CVantrel::tagSetOn);          // 105
+    addTag("delondirchg", &CVantrel::tagDelOn);          // 106
+    addTag("setonsoundfinish", &CVantrel::tagSetOn);     // 107
+    addTag("delonsoundfinish", &CVantrel::tagDelOn);     // 108
+    addTag("vibrate", &CVantrel::tagIgnored);            // 126
+    addTag("if", &CVantrel::tagIf);                      // 128
+    addTag("else", &CVantrel::tagElse);                  // 129
+    addTag("elseif", &CVantrel::tagElse);                // 130
+    addTag("/if", &CVantrel::tagEndIf);                  // 131
+    addTag("loop", &CVantrel::tagLoop);                  // 132
+    addTag("/loop", &CVantrel::tagEndLoop);              // 133
+    addTag("file", &CVantrel::tagFile);                  // 134
+    addTag("macroadd", &CVantrel::tagMacroAdd);          // 137
+    addTag("macrodel", &CVantrel::tagMacroDel);          // 138
 }
 
 bool CVantrel::initialise() {
@@ -377,18 +414,10 @@ bool CVantrel::dumpVariables(const std::string& path) {
 
 void CVantrel::toggleFullScreen() {
     if (!m_window) return;
-    // Display stage: the software renderer draws at one size and does not
-    // change; until the stage reports its renderer, the settings tell.
-    auto& dv = CDynamicVariables::instance();
-    if (dv.getBool("ini.ForceSoftwareRender") ||
-        dv.getStringMap("ApplicationArguments").count("fsr") != 0)
-        return;
+    // The software renderer draws at one size and does not change.
+    if (!m_stage || m_stage->IsSoftwareRenderer()) return;
     m_window->toggleFullScreen();
-    // Display stage: the renderer follows the new size here.
-}
-
-void CVantrel::setKeyRoles(std::unique_ptr<IKeyRoles> roles) {
-    m_keyRoles = roles ? std::move(roles) : std::make_unique<CNoKeyRoles>();
+    m_stage->ChangeDisplayMode();
 }
 
 void CVantrel::setClock(IClock* clock) {

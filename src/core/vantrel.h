@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/key_roles.h"
+#include "core/key_config.h"
 #include "core/tag_table.h"
 #include "script/scenario_loader.h"
 #include "script/script_block.h"
@@ -20,6 +20,7 @@
 namespace vantrel {
 
 class CGameWindow;
+class CStage;
 class IClock;
 
 // The scenario interpreter. It owns the script position and the call stack,
@@ -55,7 +56,8 @@ class CVantrel {
         kExit = 12,       // the program ends
     };
 
-    // Key roles asked for by the frame update.
+    // Key roles asked for by the frame update; the key configuration binds
+    // keys to them.
     enum KeyRole : int {
         kRoleAdvance = 0,
         kRoleRightClick = 1,
@@ -88,6 +90,18 @@ class CVantrel {
         kEventBacklogOut,
         kEventDirectionChange,
         kEventCount,
+    };
+
+    // The engine's key configuration: every role bound to its default keys
+    // when the engine is made. It lives as long as the engine; initialisation
+    // leaves it alone, a loaded save slot replaces its role-to-keys map.
+    // Save data: its saved form is one field, number 1, holding that map.
+    class CVantrelKeyConfig : public CKeyConfig {
+      public:
+        // Without an input object the process-wide one answers.
+        explicit CVantrelKeyConfig(CInput* input = nullptr);
+        // Binds the default keys of every role on top of what is bound.
+        void bindDefaults();
     };
 
     // The script position and wait state. Save data stores it as fields
@@ -211,12 +225,15 @@ class CVantrel {
     // Full screen on or off through the main window (and its renderer).
     void toggleFullScreen();
 
-    void setKeyRoles(std::unique_ptr<IKeyRoles> roles);
+    CVantrelKeyConfig& keyConfig() { return m_keyConfig; }
     // The system clock of waits (default: the process-wide timer).
     void setClock(IClock* clock);
     uint32_t systemTime() const;
     uint32_t frameTime() const { return m_frameTime; }
 
+    // The display stage (renderer, layer tree, surface cache); null for an
+    // engine made without a window.
+    CStage* stage() const { return m_stage.get(); }
     CVantrelVariables& variables() { return m_variables; }
     CScenarioLoader& scenarios() { return m_scenarios; }
     const CTagTable& tagTable() const { return m_tags; }
@@ -264,7 +281,9 @@ class CVantrel {
     // diagnostic text "file(line): [name key="value" ...] message".
     void scenarioError(const CScriptBlock& block, const char* message) const;
     void diagnosticError(const CScriptBlock& block, const char* message) const;
-    bool roleActive(int role) { return m_keyRoles->rolePressed(role); }
+    bool roleActive(int role) { return m_keyConfig.pressed(role); }
+    // The pressed edge of one virtual key.
+    bool keyPressed(int key);
 
     // Seams to the subsystems that come later.
     bool messageLayerShowFinished() const;
@@ -312,16 +331,25 @@ class CVantrel {
     void tagExec(CScriptBlock& block, bool replay);
     void tagFile(CScriptBlock& block, bool replay);
     void copyFile(const CScriptBlock& block);
+    // Input and engine events.
+    void tagKeyConfig(CScriptBlock& block, bool replay);
+    void tagMouse(CScriptBlock& block, bool replay);
+    void tagRClick(CScriptBlock& block, bool replay);
+    void tagSetOn(CScriptBlock& block, bool replay);
+    void tagDelOn(CScriptBlock& block, bool replay);
+    // The engine-event record slot of a tag name without its "seton" or
+    // "delon" (such as "hidein"); null for other names.
+    CScriptBlock* engineEventRecord(std::string_view event);
 
     CGameWindow* m_window;
     IClock* m_clock;
-    std::unique_ptr<IKeyRoles> m_keyRoles;
+    CVantrelKeyConfig m_keyConfig;
 
-    // Display stage: the stage (renderer, layer tree, message layers, video)
-    // is owned here.
+    // The display stage (renderer, layer tree, message layers, video).
+    std::unique_ptr<CStage> m_stage;
     CVantrelVariables m_variables;
-    // Save data, key configuration, backlog, sound managers, HTTP, Lua,
-    // dialog, debug server and debugger channel are owned here.
+    // Save data, backlog, sound managers, HTTP, Lua, dialog, debug server and
+    // debugger channel are owned here.
     CTagTable m_tags;
     CScenarioLoader m_scenarios;
     // Executed block indices per file; a block not yet executed is unread.

@@ -3,6 +3,7 @@
 #include "core/shell_open.h"
 #include "core/vantrel.h"
 #include "debug/log.h"
+#include "graphics/stage/stage.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -25,8 +26,9 @@ void CVantrel::update(uint32_t time) {
     m_frameTime = time;
     runDeferredCalls();
     reapDesktopHandlers();
-    // 2. Display stage: the stage advances (video end, layer events) here.
+    // 2. The stage advances (video end, layer events).
     //    Sound: both sound managers are updated here.
+    if (m_stage) m_stage->Update();
     // 3. Debugger channel (debug mode 2) and debug server: the collected log
     //    text is sent and both are polled here.
     // 4. Layer events: the two first-click flags of this frame are cleared
@@ -61,7 +63,7 @@ bool CVantrel::handleModeKeys() {
         setCommandSkip(false, false);
         return true;
     }
-    const bool held = m_keyRoles->roleHeld(kRoleControlSkip);
+    const bool held = m_keyConfig.held(kRoleControlSkip);
     if (!held)
         setControlSkip(false, false);
     else if (m_skipAllowed)
@@ -128,7 +130,7 @@ CVantrel::Step CVantrel::stepWaiting() {
     // 1. Keys with a handler (not in a timed wait).
     if (status != kWait) {
         for (const auto& [key, record] : m_keyHandlers) {
-            if (!m_keyRoles->keyPressed(key)) continue;
+            if (!keyPressed(key)) continue;
             // The record may replace the key table; fire a copy.
             CScriptBlock fired = record;
             if (fireHandlerRecord(fired)) return Step::kReturn;
@@ -164,7 +166,7 @@ CVantrel::Step CVantrel::stepWaiting() {
         return Step::kEndFrame;
     }
     // 6. Debug reload.
-    if (CLogSink::instance().debugMode() != 0 && m_keyRoles->keyPressed(kDebugReloadKey)) {
+    if (CLogSink::instance().debugMode() != 0 && keyPressed(kDebugReloadKey)) {
         reloadScenarios();
         showMessageBox(kReloadMessage, kReloadCaption);
     }
