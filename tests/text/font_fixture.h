@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "text/font_renderer.h"
 #include "text/freetype_font.h"
 #include "text/installed_fonts.h"
+#include "text/rendered_font_file.h"
 
 namespace vantrel::test {
 
@@ -79,6 +81,29 @@ class FontTest : public ::testing::Test {
     TempDir m_dir;
     std::filesystem::path m_oldCwd;
 };
+
+using RftEntries = std::map<uint16_t, std::string>;
+
+inline void put32(std::string& out, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + i] = char(value >> (8 * i) & 0xFF);
+}
+
+// An ".rft" file of `magic` whose entries are `entries` (all other index
+// entries are empty).
+inline std::string buildRft(const std::string& magic, bool utf8, const RftEntries& entries) {
+    const CRenderedFontFile::RangeTable* table = CRenderedFontFile::rangeTable(magic, utf8);
+    size_t count = 0;
+    for (const auto& range : *table) count += range.count();
+    std::string index(8 * count, '\0'), data;
+    for (const auto& [code, bytes] : entries) {
+        const long position = CRenderedFontFile::indexPosition(*table, code);
+        EXPECT_GE(position, 4) << code;
+        put32(index, size_t(position - 4), uint32_t(4 + index.size() + data.size()));
+        put32(index, size_t(position - 4) + 4, uint32_t(bytes.size()));
+        data += bytes;
+    }
+    return magic + index + data;
+}
 
 // The 32-bit pixel at (x, y) of a cell, as 0xAARRGGBB.
 inline uint32_t cellPixel(const CFontRenderer::CClippedSurface& cell, int x, int y) {

@@ -5,36 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "file/file_factory.h"
 #include "font_fixture.h"
 
 namespace vantrel::test {
 namespace {
-
-using Entries = std::map<uint16_t, std::string>;
-
-void put32(std::string& out, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = char(value >> (8 * i) & 0xFF);
-}
-
-// An ".rft" file of `magic` whose entries are `entries` (all other index
-// entries are empty).
-std::string buildRft(const std::string& magic, bool utf8, const Entries& entries) {
-    const CRenderedFontFile::RangeTable* table = CRenderedFontFile::rangeTable(magic, utf8);
-    size_t count = 0;
-    for (const auto& range : *table) count += range.count();
-    std::string index(8 * count, '\0'), data;
-    for (const auto& [code, bytes] : entries) {
-        const long position = CRenderedFontFile::indexPosition(*table, code);
-        EXPECT_GE(position, 4) << code;
-        put32(index, size_t(position - 4), uint32_t(4 + index.size() + data.size()));
-        put32(index, size_t(position - 4) + 4, uint32_t(bytes.size()));
-        data += bytes;
-    }
-    return magic + index + data;
-}
 
 std::string readAll(CFile& file) {
     std::string out(size_t(std::max(0L, file.size())), '\0');

@@ -32,7 +32,7 @@ class RenderedFontTest : public FontTest {
         m_font = std::make_shared<CRenderedFont>(m_loaders, m_files);
     }
     // Runs vantrel-rft in the game folder; its output is the test's failure text.
-    void buildRft(std::vector<std::string> arguments) {
+    void runRftTool(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), builtProgram("vantrel-rft"));
         const ProcessResult run = runProcess(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -68,11 +68,13 @@ class RenderedFontTest : public FontTest {
 
 TEST_F(RenderedFontTest, VersionsOneToThree) {
     const std::string font = gothicFile();
-    buildRft({"-version", "1", "-range", "41-41", "-range", "82A0-82A0", font, "24", "g1_24.rft"});
-    buildRft({"-version", "2", "-color", "FF8000", "-range", "82A0-82A0", font, "24", "g2_24.rft"});
-    buildRft({"-version", "3", "-range", "82A0-82A0", font, "24", "g3_24.rft"});
-    buildRft({"-version", "3", "-charset", "utf8", "-color", "00FF00", "-range", "3042-3042", font,
-              "24", "g3u_24.rft"});
+    runRftTool(
+        {"-version", "1", "-range", "41-41", "-range", "82A0-82A0", font, "24", "g1_24.rft"});
+    runRftTool(
+        {"-version", "2", "-color", "FF8000", "-range", "82A0-82A0", font, "24", "g2_24.rft"});
+    runRftTool({"-version", "3", "-range", "82A0-82A0", font, "24", "g3_24.rft"});
+    runRftTool({"-version", "3", "-charset", "utf8", "-color", "00FF00", "-range", "3042-3042",
+                font, "24", "g3u_24.rft"});
     const std::vector<uint8_t> hiragana = expectedCell(0x82A0, 0, 24);
     CGlyphBitmap glyph;
 
@@ -133,10 +135,10 @@ TEST_F(RenderedFontTest, VersionsOneToThree) {
 TEST_F(RenderedFontTest, SpaceRules) {
     const std::string font = gothicFile();
     // Only 'A' stored: the spaces have no entry (0x20 never has one).
-    buildRft({"-version", "0", "-range", "41-41", font, "25", "s0_25.rft"});
-    buildRft({"-version", "1", "-range", "41-41", font, "25", "s1_25.rft"});
-    buildRft({"-version", "3", "-charset", "utf8", "-range", "41-41", font, "25", "su_25.rft"});
-    buildRft({"-version", "1", "-range", "8140-8140", font, "25", "sw_25.rft"});
+    runRftTool({"-version", "0", "-range", "41-41", font, "25", "s0_25.rft"});
+    runRftTool({"-version", "1", "-range", "41-41", font, "25", "s1_25.rft"});
+    runRftTool({"-version", "3", "-charset", "utf8", "-range", "41-41", font, "25", "su_25.rft"});
+    runRftTool({"-version", "1", "-range", "8140-8140", font, "25", "sw_25.rft"});
     struct Case {
         const char* face;
         int charset;
@@ -175,18 +177,9 @@ TEST_F(RenderedFontTest, SpaceRules) {
 
 TEST_F(RenderedFontTest, ChainOrderAndBadFiles) {
     copyFont(gothicFile(), "fonts/gothic.ttf");
-    buildRft({"-version", "3", "-range", "82A0-82A0", gothicFile(), "24", "pre_24.rft"});
+    runRftTool({"-version", "3", "-range", "82A0-82A0", gothicFile(), "24", "pre_24.rft"});
     m_dir.write("bad_24.rft", "rft1 this is no font");
-    {
-        // An rft1 file whose entry for 'A' is 19 bytes of text.
-        std::string index(8 * 13180, '\0');
-        const uint32_t start = 4 + uint32_t(index.size()), size = 19;
-        for (int i = 0; i < 4; ++i) {
-            index[8 * ('A' - 0x21) + i] = char(start >> (8 * i) & 0xFF);
-            index[8 * ('A' - 0x21) + 4 + i] = char(size >> (8 * i) & 0xFF);
-        }
-        m_dir.write("notpng_24.rft", "rft1" + index + "not an image at all");
-    }
+    m_dir.write("notpng_24.rft", buildRft("rft1", false, {{'A', "not an image at all"}}));
     auto freeType = std::make_shared<CFreeTypeFont>(m_files);
     auto installed = std::make_shared<CFontconfigFont>();
     CFontRenderer renderer({freeType, m_font, installed}, std::make_shared<CSurfaceFactory>());
@@ -213,6 +206,56 @@ TEST_F(RenderedFontTest, ChainOrderAndBadFiles) {
     ASSERT_FALSE(renderer.setFont("notpng", 128, 24, false, false, false, false));
     EXPECT_EQ(renderer.getCurrentFont(), m_font);
     EXPECT_TRUE(renderer.renderGlyph('A', 0xFFFFFF, 0, 0).empty());
+}
+
+// Glyph images of the other kind than the font's: converted, never read
+// past their pixels.
+TEST_F(RenderedFontTest, MismatchedImageKinds) {
+    auto png = [](int pixelBits, std::initializer_list<uint32_t> values) {
+        CSurface surface;
+        EXPECT_FALSE(surface.Init(int(values.size()), 1, pixelBits, 0));
+        int x = 0;
+        for (uint32_t v : values) {
+            uint8_t* p = surface.GetLine(0) + x++ * surface.GetBytesPerPixel();
+            if (pixelBits == ISurface::PIXEL_8)
+                p[0] = uint8_t(v);
+            else
+                for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+        }
+        CPng codec;
+        CPng::CBuffer buffer(256);
+        EXPECT_FALSE(codec.Save(&surface, buffer, -1));
+        return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
+    };
+    const std::string grey = png(ISurface::PIXEL_8, {0x00, 0x80});
+    const std::string rgba = png(ISurface::PIXEL_32, {0x40302010, 0xFF000000});
+    const std::string rgb = png(ISurface::PIXEL_24, {0x00306090, 0x00FFFFFF});
+    m_dir.write("k1_16.rft", buildRft("rft1", false, {{'G', grey}, {'A', rgba}, {'C', rgb}}));
+    m_dir.write("k2_16.rft", buildRft("rft2", false, {{'G', grey}, {'A', rgba}, {'C', rgb}}));
+    struct Case {
+        const char* face;
+        uint16_t code;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"k1", 'G', {0x00, 0x80}},
+        {"k1", 'A', {0x40, 0xFF}},  // the alpha
+        {"k1", 'C', {0x60, 0xFF}},  // the mean of B, G, R
+        {"k2", 'A', {0x10, 0x20, 0x30, 0x40, 0x00, 0x00, 0x00, 0xFF}},
+        {"k2", 'C', {0x90, 0x60, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},  // opaque
+        {"k2", 'G', {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x80}},  // white by coverage
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.face << " " << char(c.code));
+        ASSERT_FALSE(m_font->create(c.face, 128, 16, false, false));
+        CGlyphBitmap glyph;
+        ASSERT_FALSE(m_font->getGlyph(c.code, glyph));
+        EXPECT_EQ(glyph.width, 2);
+        EXPECT_EQ(glyph.rows, 1);
+        EXPECT_EQ(
+            std::vector<uint8_t>(glyph.pixels, glyph.pixels + glyph.width * glyph.bytesPerPixel),
+            c.bytes);
+    }
 }
 
 TEST_F(RenderedFontTest, ToolRefusesBadInput) {
