@@ -315,6 +315,7 @@ class CVantrel {
     void tagReturn(CScriptBlock& block, bool replay);
     void tagExit(CScriptBlock& block, bool replay);
     void tagIf(CScriptBlock& block, bool replay);
+    void skipPastMatching(std::string_view open, std::string_view close);
     void tagElse(CScriptBlock& block, bool replay);
     void tagEndIf(CScriptBlock& block, bool replay);
     void tagLoop(CScriptBlock& block, bool replay);

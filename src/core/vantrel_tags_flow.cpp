@@ -68,16 +68,17 @@ void CVantrel::tagIf(CScriptBlock& block, bool replay) {
     m_caret.index = static_cast<unsigned>(blocks->size());
 }
 
-// `else` and `elseif` reached after a branch ran: on past the matching `/if`.
-void CVantrel::tagElse(CScriptBlock&, bool) {
+// Moves the position past the block `close` that matches, counting nested
+// `open`/`close` pairs from the position on; the end of the file when none does.
+void CVantrel::skipPastMatching(std::string_view open, std::string_view close) {
     const ScriptBlockList* blocks = currentBlocks();
     if (!blocks) return;
     int depth = 0;
     for (size_t i = m_caret.index; i < blocks->size(); ++i) {
         const std::string_view name = (*blocks)[i].name();
-        if (name == "if") {
+        if (name == open) {
             ++depth;
-        } else if (name == "/if") {
+        } else if (name == close) {
             if (depth == 0) {
                 m_caret.index = static_cast<unsigned>(i + 1);
                 return;
@@ -88,26 +89,15 @@ void CVantrel::tagElse(CScriptBlock&, bool) {
     m_caret.index = static_cast<unsigned>(blocks->size());
 }
 
+// `else` and `elseif` reached after a branch ran: on past the matching `/if`.
+void CVantrel::tagElse(CScriptBlock&, bool) {
+    skipPastMatching("if", "/if");
+}
+
 void CVantrel::tagEndIf(CScriptBlock&, bool) {}
 
 void CVantrel::tagLoop(CScriptBlock& block, bool) {
-    if (block.getInt("estimate") != 0) return;
-    const ScriptBlockList* blocks = currentBlocks();
-    if (!blocks) return;
-    int depth = 0;
-    for (size_t i = m_caret.index; i < blocks->size(); ++i) {
-        const std::string_view name = (*blocks)[i].name();
-        if (name == "loop") {
-            ++depth;
-        } else if (name == "/loop") {
-            if (depth == 0) {
-                m_caret.index = static_cast<unsigned>(i + 1);
-                return;
-            }
-            --depth;
-        }
-    }
-    m_caret.index = static_cast<unsigned>(blocks->size());
+    if (block.getInt("estimate") == 0) skipPastMatching("loop", "/loop");
 }
 
 // Back to the matching `loop`, which then tests its condition again.
