@@ -7,6 +7,7 @@
 #include "core/game_window.h"
 #include "core/text_encoding.h"
 #include "debug/log.h"
+#include "graphics/tween/tween.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -26,8 +27,9 @@ CVantrel::CVantrel(CGameWindow* window)
       m_clock(&CTimerResolution::instance()),
       m_keyRoles(std::make_unique<CNoKeyRoles>()) {
     // Display stage: the stage with its renderer is created here.
-    // Save data, sound back end, key configuration, backlog, HTTP, Lua and
-    // dialog: each is created here.
+    resetLayerTree();
+    // Sound back end, key configuration, backlog, HTTP, Lua and dialog: each
+    // is created here.
     // String literals of expressions are written between apostrophes.
     m_variables.addQuoteCharacter('\'');
     registerTags();
@@ -48,35 +50,55 @@ void CVantrel::addTag(const char* name, TagMethod method) {
 // the table of the complete engine. Tags of the other subsystems join this
 // list as they are added.
 void CVantrel::registerTags() {
-    addTag("tag", &CVantrel::tagTag);                  // 1
-    addTag("stop", &CVantrel::tagStop);                // 2
-    addTag("jump", &CVantrel::tagJump);                // 3
-    addTag("call", &CVantrel::tagCall);                // 4
-    addTag("return", &CVantrel::tagReturn);            // 5
-    addTag("exit", &CVantrel::tagExit);                // 6
-    addTag("lua", &CVantrel::tagLua);                  // 7
-    addTag("callnative", &CVantrel::tagCallNative);    // 9
-    addTag("caption", &CVantrel::tagCaption);          // 14
-    addTag("statusbar", &CVantrel::tagIgnored);        // 15
-    addTag("direction", &CVantrel::tagIgnored);        // 16
-    addTag("openbrowser", &CVantrel::tagOpenBrowser);  // 17
-    addTag("reset", &CVantrel::tagReset);              // 25
-    addTag("@", &CVantrel::tagClickWait);              // 28
-    addTag("wait", &CVantrel::tagWait);                // 29
-    addTag("automode", &CVantrel::tagAutoMode);        // 54
-    addTag("skip", &CVantrel::tagSkip);                // 55
-    addTag("hide", &CVantrel::tagHide);                // 56
-    addTag("exec", &CVantrel::tagExec);                // 58
-    addTag("vibrate", &CVantrel::tagIgnored);          // 126
-    addTag("if", &CVantrel::tagIf);                    // 128
-    addTag("else", &CVantrel::tagElse);                // 129
-    addTag("elseif", &CVantrel::tagElse);              // 130
-    addTag("/if", &CVantrel::tagEndIf);                // 131
-    addTag("loop", &CVantrel::tagLoop);                // 132
-    addTag("/loop", &CVantrel::tagEndLoop);            // 133
-    addTag("file", &CVantrel::tagFile);                // 134
-    addTag("macroadd", &CVantrel::tagMacroAdd);        // 137
-    addTag("macrodel", &CVantrel::tagMacroDel);        // 138
+    addTag("tag", &CVantrel::tagTag);                   // 1
+    addTag("stop", &CVantrel::tagStop);                 // 2
+    addTag("jump", &CVantrel::tagJump);                 // 3
+    addTag("call", &CVantrel::tagCall);                 // 4
+    addTag("return", &CVantrel::tagReturn);             // 5
+    addTag("exit", &CVantrel::tagExit);                 // 6
+    addTag("lua", &CVantrel::tagLua);                   // 7
+    addTag("callnative", &CVantrel::tagCallNative);     // 9
+    addTag("caption", &CVantrel::tagCaption);           // 14
+    addTag("statusbar", &CVantrel::tagIgnored);         // 15
+    addTag("direction", &CVantrel::tagIgnored);         // 16
+    addTag("openbrowser", &CVantrel::tagOpenBrowser);   // 17
+    addTag("reset", &CVantrel::tagReset);               // 25
+    addTag("@", &CVantrel::tagClickWait);               // 28
+    addTag("wait", &CVantrel::tagWait);                 // 29
+    addTag("automode", &CVantrel::tagAutoMode);         // 54
+    addTag("skip", &CVantrel::tagSkip);                 // 55
+    addTag("hide", &CVantrel::tagHide);                 // 56
+    addTag("exec", &CVantrel::tagExec);                 // 58
+    addTag("lyc", &CVantrel::tagLyc);                   // 59
+    addTag("lydel", &CVantrel::tagLyDel);               // 60
+    addTag("lyprop", &CVantrel::tagLyProp);             // 61
+    addTag("lyevent", &CVantrel::tagLyEvent);           // 62
+    addTag("lydrag", &CVantrel::tagLyDrag);             // 63
+    addTag("lyedit", &CVantrel::tagLyEdit);             // 64
+    addTag("animedel", &CVantrel::tagLyDel);            // 70
+    addTag("setonclick", &CVantrel::tagSetOnLayer);     // 71
+    addTag("delonclick", &CVantrel::tagDelOnLayer);     // 72
+    addTag("setonrollover", &CVantrel::tagSetOnLayer);  // 73
+    addTag("delonrollover", &CVantrel::tagDelOnLayer);  // 74
+    addTag("setonrollout", &CVantrel::tagSetOnLayer);   // 75
+    addTag("delonrollout", &CVantrel::tagDelOnLayer);   // 76
+    addTag("setondragin", &CVantrel::tagSetOnLayer);    // 77
+    addTag("delondragin", &CVantrel::tagDelOnLayer);    // 78
+    addTag("setondrag", &CVantrel::tagSetOnLayer);      // 79
+    addTag("delondrag", &CVantrel::tagDelOnLayer);      // 80
+    addTag("setondragout", &CVantrel::tagSetOnLayer);   // 81
+    addTag("delondragout", &CVantrel::tagDelOnLayer);   // 82
+    addTag("flip", &CVantrel::tagFlip);                 // 109
+    addTag("vibrate", &CVantrel::tagIgnored);           // 126
+    addTag("if", &CVantrel::tagIf);                     // 128
+    addTag("else", &CVantrel::tagElse);                 // 129
+    addTag("elseif", &CVantrel::tagElse);               // 130
+    addTag("/if", &CVantrel::tagEndIf);                 // 131
+    addTag("loop", &CVantrel::tagLoop);                 // 132
+    addTag("/loop", &CVantrel::tagEndLoop);             // 133
+    addTag("file", &CVantrel::tagFile);                 // 134
+    addTag("macroadd", &CVantrel::tagMacroAdd);         // 137
+    addTag("macrodel", &CVantrel::tagMacroDel);         // 138
 }
 
 bool CVantrel::initialise() {
@@ -148,8 +170,9 @@ bool CVantrel::initialise() {
     m_luaLoadHandler.clear();
     // Debug server and debugger channel: dropped here.
 
-    // 8. Display stage: a new root layer, and the message layers "backlog"
-    // and "" are created here.
+    // 8. A new root layer. Message layers: the message layers "backlog" and
+    // "" are created here.
+    resetLayerTree();
 
     // 9.
     m_variables.setSystemDefaults();
@@ -157,8 +180,8 @@ bool CVantrel::initialise() {
     // 11.
     m_variables.setSystemVariables(dv.getString("GameDataPath"), dv.getString("SaveDataPath"));
     m_previousDirection = m_direction;
-    // Sound: the volumes follow the variables here. Save data: the replay
-    // lists are cleared here.
+    // Sound: the volumes follow the variables here.
+    m_saveData.clearReplayLists();
 
     // 12. Debug server: started here when ini.DebugServer holds a port in
     // 1024..49151.
@@ -270,17 +293,18 @@ void CVantrel::showGlyph() {
     if (!set || layer.empty()) return;
     m_shownGlyph = layer;
     m_shownGlyphHoming = glyph.homing;
-    // Layer tree: without homing the layer is made visible where it stands;
-    // with homing it is placed at the glyph position, moved into the glyph
-    // holder and attached after the last character of the current message
-    // layer, and its name is taken out of the layer tree.
+    // Message layers: with homing the layer is placed at the glyph position,
+    // moved into the glyph holder and attached after the last character of
+    // the current message layer, and its name is taken out of the layer tree.
+    if (VantrelLayerPtr node = m_rootLayer->GetLayer(layer)) node->SetVisible(true);
 }
 
 void CVantrel::hideGlyph() {
     m_caret.input = false;
     if (m_shownGlyph.empty()) return;
-    // Layer tree: the glyph layer is made invisible; a homing glyph leaves
-    // the glyph holder and the message layer and goes back into the tree.
+    // Message layers: a homing glyph leaves the glyph holder and the message
+    // layer and goes back into the tree here.
+    if (VantrelLayerPtr node = m_rootLayer->GetLayer(m_shownGlyph)) node->SetVisible(false);
     m_shownGlyph.clear();
     m_shownGlyphHoming = false;
 }
@@ -453,18 +477,34 @@ void CVantrel::applyDisplayTweens(const char*) {
     // "hide" display tweens are applied here.
 }
 
-void CVantrel::fadeOutLayer(const std::string&) {
-    // Layer tree: the layer's tweens finish, then a linear 1000 ms tween
-    // takes its opacity to 0.
+void CVantrel::fadeOutLayer(const std::string& name) {
+    VantrelLayerPtr node = m_rootLayer->GetLayer(name);
+    if (!node) return;
+    node->FinishTweens();
+    std::weak_ptr<CVantrelLayer> target = node;
+    node->AddTween(RegisterTween(std::make_unique<TTween<int>>(
+        [target](int alpha) {
+            if (auto layer = target.lock()) layer->SetAlpha(alpha);
+        },
+        node->GetAlpha(), 0, kLayerFadeTime)));
 }
 
-void CVantrel::fadeInLayer(const std::string&) {
-    // Layer tree: the layer's tweens finish, its opacity becomes 0, it is made
-    // visible and a linear 1000 ms tween takes its opacity to 255.
+void CVantrel::fadeInLayer(const std::string& name) {
+    VantrelLayerPtr node = m_rootLayer->GetLayer(name);
+    if (!node) return;
+    node->FinishTweens();
+    node->SetAlpha(0);
+    node->SetVisible(true);
+    std::weak_ptr<CVantrelLayer> target = node;
+    node->AddTween(RegisterTween(std::make_unique<TTween<int>>(
+        [target](int alpha) {
+            if (auto layer = target.lock()) layer->SetAlpha(alpha);
+        },
+        0, 255, kLayerFadeTime)));
 }
 
-void CVantrel::setLayerVisible(const std::string&, bool) {
-    // Layer tree: the layer of this path is shown or hidden.
+void CVantrel::setLayerVisible(const std::string& name, bool visible) {
+    if (VantrelLayerPtr node = m_rootLayer->GetLayer(name)) node->SetVisible(visible);
 }
 
 bool CVantrel::luaTagFilter(CScriptBlock&) {

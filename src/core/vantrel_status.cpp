@@ -25,12 +25,15 @@ void CVantrel::update(uint32_t time) {
     m_frameTime = time;
     runDeferredCalls();
     reapDesktopHandlers();
-    // 2. Display stage: the stage advances (video end, layer events) here.
+    // 2. The layer events. Display stage: the video's end is checked here.
     //    Sound: both sound managers are updated here.
+    processLayerEvents();
     // 3. Debugger channel (debug mode 2) and debug server: the collected log
     //    text is sent and both are polled here.
-    // 4. Layer events: the two first-click flags of this frame are cleared
-    //    here. Sound: the volumes follow the variables here.
+    // 4. The first-click and first-rollover flags of layer events are
+    //    cleared. Sound: the volumes follow the variables here.
+    m_layerClickTaken = false;
+    m_layerRolloverTaken = false;
     // 5.
     runLuaHook(m_luaOnEnterFrame, "onEnterFrame");
     // 6.
@@ -140,7 +143,7 @@ CVantrel::Step CVantrel::stepWaiting() {
     if (!m_inRightClick && ((m_hideAllowed && roleActive(kRoleHide)) || m_requestHide)) {
         m_requestHide = false;
         setStatus(kHidden);
-        // Display stage: the root layer is hidden (SetHidden(true)) here.
+        m_rootLayer->SetHidden(true);
         for (const std::string& name : m_hideList) fadeOutLayer(name);
         applyDisplayTweens("hide");
         hideGlyph();
@@ -271,7 +274,7 @@ CVantrel::Step CVantrel::stepTransition() {
 
 void CVantrel::leaveHidden() {
     restoreStatus();
-    // Display stage: the root layer is shown again (SetHidden(false)) here.
+    m_rootLayer->SetHidden(false);
     for (const std::string& name : m_hideList) fadeInLayer(name);
     applyDisplayTweens("show");
 }
@@ -283,7 +286,7 @@ CVantrel::Step CVantrel::stepHidden() {
 
 void CVantrel::leaveBacklog() {
     restoreStatus();
-    // Display stage: the root layer is shown again (SetHidden(false)) here.
+    m_rootLayer->SetHidden(false);
     for (const std::string& name : m_backlogList) fadeInLayer(name);
     applyDisplayTweens("show");
     auto icon = m_backlogIcons.find(m_currentMessageLayer);
