@@ -75,8 +75,9 @@ bool CLayer::HitTest() {
     const int x = int(fx) + clip.GetLeft();
     const int y = int(fy) + clip.GetTop();
     if (x < 0 || y < 0 || x >= m_image->GetWidth() || y >= m_image->GetHeight()) return false;
+    // A read through GetPixel needs no Lock: locking would tell an OpenGL
+    // image that its pixels changed and cost an upload every frame.
     uint32_t alpha;
-    m_image->Lock();
     const uint32_t pixel = m_image->GetPixel(CPoint(x, y));
     switch (m_image->GetPixelBits()) {
         case ISurface::PIXEL_8:
@@ -89,7 +90,6 @@ bool CLayer::HitTest() {
             alpha = pixel >> 24;
             break;
     }
-    m_image->Unlock();
     return int(alpha) >= m_threshold;
 }
 
