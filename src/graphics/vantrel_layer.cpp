@@ -25,17 +25,19 @@ CVantrelLayer::CVantrelLayer(DisplayObjectPtr object, ISurfaceManager* surfaces)
 CVantrelLayer::~CVantrelLayer() {
     StopTweens();
     if (!m_surfaces) return;
-    // Both pages usually share one image, which was acquired once.
+    // Both pages usually share one image (and mask), each acquired once.
     std::vector<ISurface*> released;
+    auto release = [this, &released](const SurfacePtr& surface) {
+        if (!surface) return;
+        for (ISurface* s : released)
+            if (s == surface.get()) return;
+        released.push_back(surface.get());
+        m_surfaces->Release(surface);
+    };
     for (const LayerPtr& layer : m_layerPages) {
         if (!layer) continue;
-        const SurfacePtr image = layer->GetImage();
-        if (!image) continue;
-        bool seen = false;
-        for (ISurface* s : released) seen = seen || s == image.get();
-        if (seen) continue;
-        released.push_back(image.get());
-        m_surfaces->Release(image);
+        release(layer->GetImage());
+        release(layer->GetMask());
     }
 }
 

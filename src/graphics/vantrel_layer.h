@@ -36,7 +36,8 @@ class CVantrelLayer : public CProgressiveLayerSet {
     // A node showing `object`: a graphic node for a layer, else a node
     // wrapping a display object.
     CVantrelLayer(DisplayObjectPtr object, ISurfaceManager* surfaces);
-    // Stops the node's tweens and gives its images back to the surface cache.
+    // Stops the node's tweens and gives its images and masks back to the
+    // surface cache.
     ~CVantrelLayer() override;
 
     DisplayObjectPtr Clone(bool copyState) override;

@@ -228,12 +228,14 @@ class CountingSurfaces : public ISurfaceManager {
     std::map<const ISurface*, int> uses;
 };
 
-TEST(LayerTree, DroppedNodesGiveTheirImageBackOnceAndStopTheirTweens) {
+TEST(LayerTree, DroppedNodesGiveTheirImagesBackOnceAndStopTheirTweens) {
     CountingSurfaces surfaces;
     auto root = std::make_shared<CVantrelLayer>(&surfaces);
     SurfacePtr image = surfaces.Acquire("x");
+    SurfacePtr mask = surfaces.Acquire("m");
     auto layer = std::make_shared<CLayer>(nullptr);
     layer->SetImage(image);
+    layer->SetMask(mask);
     auto node = std::make_shared<CVantrelLayer>(layer, &surfaces);
     root->Set("x", node);
     root->Commit();
@@ -249,6 +251,7 @@ TEST(LayerTree, DroppedNodesGiveTheirImageBackOnceAndStopTheirTweens) {
     EXPECT_EQ(surfaces.uses[image.get()], 1);  // the fore map still holds it
     root->Commit();
     EXPECT_EQ(surfaces.uses[image.get()], 0);
+    EXPECT_EQ(surfaces.uses[mask.get()], 0);
     UpdateTweens(10);
     EXPECT_FALSE(IsTweenRunning(handle));
 }
