@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/configuration.h"
 #include "core/dynamic_variables.h"
+#include "core/key_roles.h"
 #include "core/vantrel.h"
 #include "debug/log.h"
 #include "graphics/layer.h"
@@ -32,6 +33,15 @@ class TestMouse : public ILayerInput {
     bool IsLeftDown() override { return down; }
     int x = -100, y = -100;
     bool pressed = false, down = false;
+};
+
+// Key roles pressed by the test, for one frame each.
+class TestRoles : public IKeyRoles {
+  public:
+    bool rolePressed(int role) override { return role == pressed; }
+    bool roleHeld(int) override { return false; }
+    bool keyPressed(int) override { return false; }
+    int pressed = -1;
 };
 
 // Labels whose blocks stop, so that the position tells which handler ran:
@@ -246,6 +256,30 @@ TEST_F(LayerTags, DisabledHandlersStayAndHiddenStatusHoldsEventsBack) {
     EXPECT_EQ(engine->caret().index, 2u);
     engine->restoreStatus();
     EXPECT_EQ(engine->caret().index, 3u);
+}
+
+TEST_F(LayerTags, HiddenMessageLayersTakeNoLayerEvents) {
+    auto roles = std::make_unique<TestRoles>();
+    TestRoles* keys = roles.get();
+    engine->setKeyRoles(std::move(roles));
+    addLayer("b", 0, 0);
+    tag("flip", {});
+    tag("setonclick", {{"id", "b"}, {"label", "top"}});
+    tag("hide", {{"allow", "1"}});
+    keys->pressed = CVantrel::kRoleHide;
+    frame();
+    keys->pressed = -1;
+    ASSERT_EQ(engine->status(), CVantrel::kHidden);
+    EXPECT_TRUE(engine->rootLayer()->IsHidden());
+    click(5, 5);  // the click that brings the window back presses nothing
+    keys->pressed = CVantrel::kRoleShow;
+    frame();
+    keys->pressed = -1;
+    EXPECT_EQ(engine->status(), CVantrel::kStop);
+    EXPECT_FALSE(engine->rootLayer()->IsHidden());
+    EXPECT_EQ(engine->caret().index, 1u);
+    click(5, 5);
+    EXPECT_EQ(engine->caret().index, 2u);
 }
 
 }  // namespace
