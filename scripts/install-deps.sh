@@ -11,7 +11,7 @@ PACKAGES=(
   liblua5.1-0-dev libssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
-  xvfb xauth
+  xvfb xauth libxtst6
 )
 
 missing=()

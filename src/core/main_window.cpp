@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include "core/dynamic_variables.h"
+#include "core/input.h"
 #include "core/message_box.h"
+#include "core/sdl_input_source.h"
 #include "core/vantrel.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
@@ -36,6 +38,11 @@ void CMainWindow::destroy() {
         m_dumpVariablesFile.clear();
         m_engine.reset();
     }
+    if (m_inputAttached) {
+        // The input object outlives the window: it must not read it any more.
+        CInput::instance().setSource(nullptr);
+        m_inputAttached = false;
+    }
     if (m_created) logClientSize("メインウィンドウを閉じます");
     m_created = false;
     CGameWindow::destroy();
@@ -62,7 +69,7 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     m_fixedAspect = dv.getBool("ini.FixedAspectRatio");
     m_screenSaver = dv.getBool("ini.ScreenSaver");
 
-    // Input: the process-wide input object is obtained for this window here.
+    attachInput();
 
     m_engine = std::make_unique<CVantrel>(this);
     m_engine->setClock(m_virtualClock ? static_cast<IClock*>(m_virtualClock.get())
@@ -82,13 +89,27 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     return m_engine->initialise();
 }
 
+void CMainWindow::attachInput() {
+    std::unique_ptr<IInputSource> source;
+    if (m_inputScript) {
+        source = std::make_unique<CScriptedInputSource>(std::move(*m_inputScript), this,
+                                                        [this] { return framesRun() + 1; });
+        m_inputScript.reset();
+    } else if (m_native) {
+        source = std::make_unique<CSdlInputSource>(m_native);
+    } else {
+        source = std::make_unique<CIdleInputSource>(m_width, m_height);
+    }
+    CInput::instance().setSource(std::move(source));
+    m_inputAttached = true;
+}
+
 void CMainWindow::update() {
     const uint32_t time = fps().time();
     UpdateTweens(time);
     if (!m_engine) return;
-    if (m_engine->status() != CVantrel::kDialog) {
-        // Input: the input object samples keys and mouse here with `time`.
-    }
+    // No input is sampled while a native dialog is open.
+    if (m_engine->status() != CVantrel::kDialog) CInput::instance().update(time);
     m_engine->update(time);
     if (m_engine->status() == CVantrel::kExit) postMessage(this, WM_DESTROY);
     fps().setNoWait(m_engine->isSkipping());
@@ -109,8 +130,8 @@ void CMainWindow::toggleFullScreenThroughEngine() {
         toggleFullScreen();
 }
 
-void CMainWindow::wheelStep(int) {
-    // Input: the step is reported to the input object here (up +1, down -1).
+void CMainWindow::wheelStep(int direction) {
+    CInput::instance().wheel(direction > 0);
 }
 
 bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

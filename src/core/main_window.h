@@ -5,6 +5,7 @@
 
 #include "core/game_application.h"
 #include "core/game_window.h"
+#include "core/input_script.h"
 
 namespace vantrel {
 
@@ -15,8 +16,9 @@ class CVantrel;
 //
 // The window owns the engine object (CVantrel): it creates and initialises it
 // at the end of window creation, runs one engine frame per frame, and shuts
-// it down when the window is destroyed. The input object (CInput) is not part
-// of the program yet; the places where it plugs in are marked "Input:".
+// it down when the window is destroyed. It points the process-wide input
+// object (CInput) at itself when it is created, samples it every frame and
+// hands it the wheel steps.
 class CMainWindow : public CGameApplication, public CGameWindow {
   public:
     CMainWindow();
@@ -39,6 +41,12 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     // this file ("" writes nothing).
     void setDumpVariablesFile(std::string path) { m_dumpVariablesFile = std::move(path); }
 
+    // Input played back instead of the devices (the -input option); set
+    // before the window is created.
+    void setInputScript(CInputScript script) {
+        m_inputScript = std::make_unique<CInputScript>(std::move(script));
+    }
+
   protected:
     // The frame limit ends the run like closing the window.
     void frameLimitReached() override;
@@ -47,12 +55,15 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 
   private:
     void toggleFullScreenThroughEngine();
+    void attachInput();
     void logClientSize(const char* what);
 
     std::unique_ptr<CVantrel> m_engine;
     std::string m_dumpVariablesFile;
     bool m_created = false;
     bool m_screenSaver = false;
+    bool m_inputAttached = false;
+    std::unique_ptr<CInputScript> m_inputScript;
     int m_mouseX = 0, m_mouseY = 0;
 };
 

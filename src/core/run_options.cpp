@@ -27,6 +27,12 @@ RunOptions readRunOptions(const std::map<std::string, std::string>& args) {
         else
             o.frames = static_cast<int>(n);
     }
+    if (auto it = args.find("input"); it != args.end()) {
+        if (it->second.empty())
+            o.problems.push_back("-input にはファイル名が必要です。");
+        else
+            o.inputFile = it->second;
+    }
     if (auto it = args.find("archivekey"); it != args.end()) o.archiveKey = it->second;
     return o;
 }

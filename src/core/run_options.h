@@ -14,6 +14,7 @@ struct RunOptions {
     std::string logFile;                    // -log FILE: copy of every log line
     std::optional<std::string> archiveKey;  // -archivekey HEX40 (checked when applied)
     bool forceSoftwareRender = false;       // -fsr
+    std::string inputFile;                  // -input FILE: input played back from a script
     std::string dumpVarsFile;               // -dumpvars FILE: the variables when the run ends
     // Problems with option values, one message each (the options are ignored).
     std::vector<std::string> problems;

@@ -12,6 +12,8 @@
 #include "core/configuration.h"
 #include "core/dynamic_variables.h"
 #include "core/ini.h"
+#include "core/input.h"
+#include "core/input_script.h"
 #include "core/main_window.h"
 #include "core/message_box.h"
 #include "core/paths.h"
@@ -56,7 +58,7 @@ void applyArchiveKey(const std::optional<std::string>& text, std::vector<std::st
 // Releases the process-wide objects in order.
 void shutdownProcess() {
     CDynamicVariables::destroy();
-    // Input: the process-wide input object is destroyed here.
+    CInput::destroy();
     CTimerResolution::destroy();
     DestroyTweens();
     CPackFile::clearCache();
@@ -119,6 +121,14 @@ int runEngine(int argc, const char* const* argv) {
     if (!options.logFile.empty() && CLogSink::instance().setCopyFile(options.logFile))
         problems.push_back("ログファイルを開けません: " + options.logFile);
 
+    // Read before the game folder becomes the current directory, so that a
+    // relative name means what it meant where the engine was started.
+    std::optional<CInputScript> inputScript;
+    if (!options.inputFile.empty()) {
+        inputScript.emplace();
+        if (inputScript->load(options.inputFile, problems)) inputScript.reset();
+    }
+
     std::string applicationPath = executablePath();
     dv.setString("ApplicationPath", applicationPath);
     auto first = args.find("0");
@@ -163,6 +173,7 @@ int runEngine(int argc, const char* const* argv) {
     uint32_t style = mainWindowStyle(dv.getBool("ini.Frameless"), dv.getBool("ini.Resizable"));
     if (options.headless) window->useVirtualClock();
     window->setFrameLimit(static_cast<uint64_t>(options.frames));
+    if (inputScript) window->setInputScript(std::move(*inputScript));
     window->setDumpVariablesFile(options.dumpVarsFile);
     if (window->createFitted(kCenterPosition, kCenterPosition, dv.getInt("ini.Width"),
                              dv.getInt("ini.Height"), kWindowClassName, "", style, kShowDefault,

@@ -22,14 +22,12 @@ void CVantrel::CCaret::clearWait() {
     waitVideoLayer.clear();
 }
 
-CVantrel::CVantrel(CGameWindow* window)
-    : m_window(window),
-      m_clock(&CTimerResolution::instance()),
-      m_keyRoles(std::make_unique<CNoKeyRoles>()) {
+CVantrel::CVantrel(CGameWindow* window) : m_window(window), m_clock(&CTimerResolution::instance()) {
     // Display stage: the stage with its renderer is created here.
     resetLayerTree();
-    // Sound back end, key configuration, backlog, HTTP, Lua and dialog: each
-    // is created here.
+    attachLayerInput();
+    // Sound back end, backlog, HTTP, Lua and dialog: each is created here.
+    // The key configuration is a member with its defaults.
     // String literals of expressions are written between apostrophes.
     m_variables.addQuoteCharacter('\'');
     registerTags();
@@ -39,6 +37,7 @@ CVantrel::CVantrel(CGameWindow* window)
 
 CVantrel::~CVantrel() {
     CLogSink::instance().setDepthProvider(nullptr);
+    detachLayerInput();
 }
 
 void CVantrel::addTag(const char* name, TagMethod method) {
@@ -50,55 +49,84 @@ void CVantrel::addTag(const char* name, TagMethod method) {
 // the table of the complete engine. Tags of the other subsystems join this
 // list as they are added.
 void CVantrel::registerTags() {
-    addTag("tag", &CVantrel::tagTag);                   // 1
-    addTag("stop", &CVantrel::tagStop);                 // 2
-    addTag("jump", &CVantrel::tagJump);                 // 3
-    addTag("call", &CVantrel::tagCall);                 // 4
-    addTag("return", &CVantrel::tagReturn);             // 5
-    addTag("exit", &CVantrel::tagExit);                 // 6
-    addTag("lua", &CVantrel::tagLua);                   // 7
-    addTag("callnative", &CVantrel::tagCallNative);     // 9
-    addTag("caption", &CVantrel::tagCaption);           // 14
-    addTag("statusbar", &CVantrel::tagIgnored);         // 15
-    addTag("direction", &CVantrel::tagIgnored);         // 16
-    addTag("openbrowser", &CVantrel::tagOpenBrowser);   // 17
-    addTag("reset", &CVantrel::tagReset);               // 25
-    addTag("@", &CVantrel::tagClickWait);               // 28
-    addTag("wait", &CVantrel::tagWait);                 // 29
-    addTag("automode", &CVantrel::tagAutoMode);         // 54
-    addTag("skip", &CVantrel::tagSkip);                 // 55
-    addTag("hide", &CVantrel::tagHide);                 // 56
-    addTag("exec", &CVantrel::tagExec);                 // 58
-    addTag("lyc", &CVantrel::tagLyc);                   // 59
-    addTag("lydel", &CVantrel::tagLyDel);               // 60
-    addTag("lyprop", &CVantrel::tagLyProp);             // 61
-    addTag("lyevent", &CVantrel::tagLyEvent);           // 62
-    addTag("lydrag", &CVantrel::tagLyDrag);             // 63
-    addTag("lyedit", &CVantrel::tagLyEdit);             // 64
-    addTag("animedel", &CVantrel::tagLyDel);            // 70
-    addTag("setonclick", &CVantrel::tagSetOnLayer);     // 71
-    addTag("delonclick", &CVantrel::tagDelOnLayer);     // 72
-    addTag("setonrollover", &CVantrel::tagSetOnLayer);  // 73
-    addTag("delonrollover", &CVantrel::tagDelOnLayer);  // 74
-    addTag("setonrollout", &CVantrel::tagSetOnLayer);   // 75
-    addTag("delonrollout", &CVantrel::tagDelOnLayer);   // 76
-    addTag("setondragin", &CVantrel::tagSetOnLayer);    // 77
-    addTag("delondragin", &CVantrel::tagDelOnLayer);    // 78
-    addTag("setondrag", &CVantrel::tagSetOnLayer);      // 79
-    addTag("delondrag", &CVantrel::tagDelOnLayer);      // 80
-    addTag("setondragout", &CVantrel::tagSetOnLayer);   // 81
-    addTag("delondragout", &CVantrel::tagDelOnLayer);   // 82
-    addTag("flip", &CVantrel::tagFlip);                 // 109
-    addTag("vibrate", &CVantrel::tagIgnored);           // 126
-    addTag("if", &CVantrel::tagIf);                     // 128
-    addTag("else", &CVantrel::tagElse);                 // 129
-    addTag("elseif", &CVantrel::tagElse);               // 130
-    addTag("/if", &CVantrel::tagEndIf);                 // 131
-    addTag("loop", &CVantrel::tagLoop);                 // 132
-    addTag("/loop", &CVantrel::tagEndLoop);             // 133
-    addTag("file", &CVantrel::tagFile);                 // 134
-    addTag("macroadd", &CVantrel::tagMacroAdd);         // 137
-    addTag("macrodel", &CVantrel::tagMacroDel);         // 138
+    addTag("tag", &CVantrel::tagTag);                    // 1
+    addTag("stop", &CVantrel::tagStop);                  // 2
+    addTag("jump", &CVantrel::tagJump);                  // 3
+    addTag("call", &CVantrel::tagCall);                  // 4
+    addTag("return", &CVantrel::tagReturn);              // 5
+    addTag("exit", &CVantrel::tagExit);                  // 6
+    addTag("lua", &CVantrel::tagLua);                    // 7
+    addTag("callnative", &CVantrel::tagCallNative);      // 9
+    addTag("caption", &CVantrel::tagCaption);            // 14
+    addTag("statusbar", &CVantrel::tagIgnored);          // 15
+    addTag("direction", &CVantrel::tagIgnored);          // 16
+    addTag("openbrowser", &CVantrel::tagOpenBrowser);    // 17
+    addTag("keyconfig", &CVantrel::tagKeyConfig);        // 18
+    addTag("mouse", &CVantrel::tagMouse);                // 19
+    addTag("rclick", &CVantrel::tagRClick);              // 21
+    addTag("reset", &CVantrel::tagReset);                // 25
+    addTag("@", &CVantrel::tagClickWait);                // 28
+    addTag("wait", &CVantrel::tagWait);                  // 29
+    addTag("automode", &CVantrel::tagAutoMode);          // 54
+    addTag("skip", &CVantrel::tagSkip);                  // 55
+    addTag("hide", &CVantrel::tagHide);                  // 56
+    addTag("exec", &CVantrel::tagExec);                  // 58
+    addTag("lyc", &CVantrel::tagLyc);                    // 59
+    addTag("lydel", &CVantrel::tagLyDel);                // 60
+    addTag("lyprop", &CVantrel::tagLyProp);              // 61
+    addTag("lyevent", &CVantrel::tagLyEvent);            // 62
+    addTag("lydrag", &CVantrel::tagLyDrag);              // 63
+    addTag("lyedit", &CVantrel::tagLyEdit);              // 64
+    addTag("animedel", &CVantrel::tagLyDel);             // 70
+    addTag("setonclick", &CVantrel::tagSetOn);           // 71
+    addTag("delonclick", &CVantrel::tagDelOn);           // 72
+    addTag("setonrollover", &CVantrel::tagSetOn);        // 73
+    addTag("delonrollover", &CVantrel::tagDelOn);        // 74
+    addTag("setonrollout", &CVantrel::tagSetOn);         // 75
+    addTag("delonrollout", &CVantrel::tagDelOn);         // 76
+    addTag("setondragin", &CVantrel::tagSetOn);          // 77
+    addTag("delondragin", &CVantrel::tagDelOn);          // 78
+    addTag("setondrag", &CVantrel::tagSetOn);            // 79
+    addTag("delondrag", &CVantrel::tagDelOn);            // 80
+    addTag("setondragout", &CVantrel::tagSetOn);         // 81
+    addTag("delondragout", &CVantrel::tagDelOn);         // 82
+    addTag("setonpush", &CVantrel::tagSetOn);            // 83
+    addTag("delonpush", &CVantrel::tagDelOn);            // 84
+    addTag("setonautomodein", &CVantrel::tagSetOn);      // 85
+    addTag("delonautomodein", &CVantrel::tagDelOn);      // 86
+    addTag("setonautomodeout", &CVantrel::tagSetOn);     // 87
+    addTag("delonautomodeout", &CVantrel::tagDelOn);     // 88
+    addTag("setoncommandskipin", &CVantrel::tagSetOn);   // 89
+    addTag("deloncommandskipin", &CVantrel::tagDelOn);   // 90
+    addTag("setoncommandskipout", &CVantrel::tagSetOn);  // 91
+    addTag("deloncommandskipout", &CVantrel::tagDelOn);  // 92
+    addTag("setoncontrolskipin", &CVantrel::tagSetOn);   // 93
+    addTag("deloncontrolskipin", &CVantrel::tagDelOn);   // 94
+    addTag("setoncontrolskipout", &CVantrel::tagSetOn);  // 95
+    addTag("deloncontrolskipout", &CVantrel::tagDelOn);  // 96
+    addTag("setonhidein", &CVantrel::tagSetOn);          // 97
+    addTag("delonhidein", &CVantrel::tagDelOn);          // 98
+    addTag("setonhideout", &CVantrel::tagSetOn);         // 99
+    addTag("delonhideout", &CVantrel::tagDelOn);         // 100
+    addTag("setonbacklogin", &CVantrel::tagSetOn);       // 101
+    addTag("delonbacklogin", &CVantrel::tagDelOn);       // 102
+    addTag("setonbacklogout", &CVantrel::tagSetOn);      // 103
+    addTag("delonbacklogout", &CVantrel::tagDelOn);      // 104
+    addTag("setondirchg", &CVantrel::tagSetOn);          // 105
+    addTag("delondirchg", &CVantrel::tagDelOn);          // 106
+    addTag("setonsoundfinish", &CVantrel::tagSetOn);     // 107
+    addTag("delonsoundfinish", &CVantrel::tagDelOn);     // 108
+    addTag("flip", &CVantrel::tagFlip);                  // 109
+    addTag("vibrate", &CVantrel::tagIgnored);            // 126
+    addTag("if", &CVantrel::tagIf);                      // 128
+    addTag("else", &CVantrel::tagElse);                  // 129
+    addTag("elseif", &CVantrel::tagElse);                // 130
+    addTag("/if", &CVantrel::tagEndIf);                  // 131
+    addTag("loop", &CVantrel::tagLoop);                  // 132
+    addTag("/loop", &CVantrel::tagEndLoop);              // 133
+    addTag("file", &CVantrel::tagFile);                  // 134
+    addTag("macroadd", &CVantrel::tagMacroAdd);          // 137
+    addTag("macrodel", &CVantrel::tagMacroDel);          // 138
 }
 
 bool CVantrel::initialise() {
@@ -409,10 +437,6 @@ void CVantrel::toggleFullScreen() {
         return;
     m_window->toggleFullScreen();
     // Display stage: the renderer follows the new size here.
-}
-
-void CVantrel::setKeyRoles(std::unique_ptr<IKeyRoles> roles) {
-    m_keyRoles = roles ? std::move(roles) : std::make_unique<CNoKeyRoles>();
 }
 
 void CVantrel::setClock(IClock* clock) {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/key_roles.h"
+#include "core/key_config.h"
 #include "core/tag_table.h"
 #include "graphics/vantrel_layer.h"
 #include "save/save_data.h"
@@ -59,7 +59,8 @@ class CVantrel {
         kExit = 12,       // the program ends
     };
 
-    // Key roles asked for by the frame update.
+    // Key roles asked for by the frame update; the key configuration binds
+    // keys to them.
     enum KeyRole : int {
         kRoleAdvance = 0,
         kRoleRightClick = 1,
@@ -92,6 +93,18 @@ class CVantrel {
         kEventBacklogOut,
         kEventDirectionChange,
         kEventCount,
+    };
+
+    // The engine's key configuration: every role bound to its default keys
+    // when the engine is made. It lives as long as the engine; initialisation
+    // leaves it alone, a loaded save slot replaces its role-to-keys map.
+    // Save data: its saved form is one field, number 1, holding that map.
+    class CVantrelKeyConfig : public CKeyConfig {
+      public:
+        // Without an input object the process-wide one answers.
+        explicit CVantrelKeyConfig(CInput* input = nullptr);
+        // Binds the default keys of every role on top of what is bound.
+        void bindDefaults();
     };
 
     // The script position and wait state. Save data stores it as fields
@@ -226,7 +239,7 @@ class CVantrel {
     // Full screen on or off through the main window (and its renderer).
     void toggleFullScreen();
 
-    void setKeyRoles(std::unique_ptr<IKeyRoles> roles);
+    CVantrelKeyConfig& keyConfig() { return m_keyConfig; }
     // The system clock of waits (default: the process-wide timer).
     void setClock(IClock* clock);
     uint32_t systemTime() const;
@@ -279,7 +292,9 @@ class CVantrel {
     // diagnostic text "file(line): [name key="value" ...] message".
     void scenarioError(const CScriptBlock& block, const char* message) const;
     void diagnosticError(const CScriptBlock& block, const char* message) const;
-    bool roleActive(int role) { return m_keyRoles->rolePressed(role); }
+    bool roleActive(int role) { return m_keyConfig.pressed(role); }
+    // The pressed edge of one virtual key.
+    bool keyPressed(int key);
 
     // Seams to the subsystems that come later.
     bool messageLayerShowFinished() const;
@@ -327,16 +342,30 @@ class CVantrel {
     void tagExec(CScriptBlock& block, bool replay);
     void tagFile(CScriptBlock& block, bool replay);
     void copyFile(const CScriptBlock& block);
+    // Input and engine events.
+    void tagKeyConfig(CScriptBlock& block, bool replay);
+    void tagMouse(CScriptBlock& block, bool replay);
+    void tagRClick(CScriptBlock& block, bool replay);
+    void tagSetOn(CScriptBlock& block, bool replay);
+    void tagDelOn(CScriptBlock& block, bool replay);
+    // The engine-event record slot of a tag name without its "seton" or
+    // "delon" (such as "hidein"); null for other names.
+    CScriptBlock* engineEventRecord(std::string_view event);
     // Layer tree.
     void tagLyc(CScriptBlock& block, bool replay);
     void tagLyDel(CScriptBlock& block, bool replay);
     void tagLyProp(CScriptBlock& block, bool replay);
     void tagLyEvent(CScriptBlock& block, bool replay);
-    void tagSetOnLayer(CScriptBlock& block, bool replay);
-    void tagDelOnLayer(CScriptBlock& block, bool replay);
     void tagLyDrag(CScriptBlock& block, bool replay);
     void tagLyEdit(CScriptBlock& block, bool replay);
     void tagFlip(CScriptBlock& block, bool replay);
+    // The layer-event kind of a seton/delon tag name without its prefix
+    // ("click" ... "dragout"); -1 for other names.
+    static int layerEventKind(std::string_view event);
+    // The layer forms of the seton/delon tags (`record` is the block with
+    // its file filled in).
+    void setOnLayer(int kind, const CScriptBlock& record, bool replay);
+    void delOnLayer(int kind, const CScriptBlock& record, bool replay);
     // Removes the layer `id` with its descendants (staged) and, unless
     // replaying, their records.
     void deleteLayer(const std::string& id, bool replay);
@@ -353,18 +382,23 @@ class CVantrel {
     void resetLayerTree();
     // The event pass of the layer tree.
     void processLayerEvents();
+    // Layers read the mouse through the engine's input object while the
+    // engine exists.
+    void attachLayerInput();
+    void detachLayerInput();
 
     CGameWindow* m_window;
     IClock* m_clock;
-    std::unique_ptr<IKeyRoles> m_keyRoles;
+    CVantrelKeyConfig m_keyConfig;
 
     // Display stage: the stage (renderer, layer tree, message layers, video)
     // is owned here.
     std::shared_ptr<CVantrelLayer> m_rootLayer;
+    std::shared_ptr<ILayerInput> m_layerInput;
     CVantrelVariables m_variables;
     CSaveData m_saveData;
-    // Key configuration, backlog, sound managers, HTTP, Lua, dialog, debug
-    // server and debugger channel are owned here.
+    // Backlog, sound managers, HTTP, Lua, dialog, debug server and debugger
+    // channel are owned here.
     CTagTable m_tags;
     CScenarioLoader m_scenarios;
     // Executed block indices per file; a block not yet executed is unread.

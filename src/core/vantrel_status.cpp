@@ -64,7 +64,7 @@ bool CVantrel::handleModeKeys() {
         setCommandSkip(false, false);
         return true;
     }
-    const bool held = m_keyRoles->roleHeld(kRoleControlSkip);
+    const bool held = m_keyConfig.held(kRoleControlSkip);
     if (!held)
         setControlSkip(false, false);
     else if (m_skipAllowed)
@@ -131,7 +131,7 @@ CVantrel::Step CVantrel::stepWaiting() {
     // 1. Keys with a handler (not in a timed wait).
     if (status != kWait) {
         for (const auto& [key, record] : m_keyHandlers) {
-            if (!m_keyRoles->keyPressed(key)) continue;
+            if (!keyPressed(key)) continue;
             // The record may replace the key table; fire a copy.
             CScriptBlock fired = record;
             if (fireHandlerRecord(fired)) return Step::kReturn;
@@ -167,7 +167,7 @@ CVantrel::Step CVantrel::stepWaiting() {
         return Step::kEndFrame;
     }
     // 6. Debug reload.
-    if (CLogSink::instance().debugMode() != 0 && m_keyRoles->keyPressed(kDebugReloadKey)) {
+    if (CLogSink::instance().debugMode() != 0 && keyPressed(kDebugReloadKey)) {
         reloadScenarios();
         showMessageBox(kReloadMessage, kReloadCaption);
     }

@@ -3,7 +3,9 @@
 // events' way into the scenario.
 #include <cstring>
 
+#include "core/input.h"
 #include "core/vantrel.h"
+#include "core/virtual_key.h"
 #include "debug/log.h"
 #include "graphics/renderer.h"
 #include "graphics/surface_manager_interface.h"
@@ -28,12 +30,6 @@ int eventKindOfType(std::string_view type) {
     return -1;
 }
 
-// The event kind a `seton...` or `delon...` tag name ends in.
-int eventKindOfTag(std::string_view name, std::string_view prefix) {
-    if (name.substr(0, prefix.size()) != prefix) return -1;
-    return eventKindOfType(name.substr(prefix.size()));
-}
-
 // Clicks and rollovers penetrate only when asked to; the other kinds always do.
 bool penetrates(int kind, const CScriptBlock& block) {
     if (kind != ILayer::EVENT_CLICK && kind != ILayer::EVENT_ROLLOVER) return true;
@@ -43,7 +39,31 @@ bool penetrates(int kind, const CScriptBlock& block) {
 bool isGraphic(const CProgressiveDisplayObjectSet& node) {
     return node.GetKind() == CProgressiveDisplayObjectSet::KIND_LAYER;
 }
+
+// The mouse as the layers see it: the engine's input object, in game-screen
+// coordinates, with the left button.
+class CEngineLayerInput : public ILayerInput {
+  public:
+    explicit CEngineLayerInput(CKeyConfig& keys) : m_keys(keys) {}
+    int GetMouseX() override { return m_keys.input().mouseX(); }
+    int GetMouseY() override { return m_keys.input().mouseY(); }
+    bool IsLeftPressed() override { return m_keys.input().decide(VK_LBUTTON); }
+    bool IsLeftDown() override { return m_keys.input().down(VK_LBUTTON); }
+
+  private:
+    CKeyConfig& m_keys;
+};
 }  // namespace
+
+void CVantrel::attachLayerInput() {
+    m_layerInput = std::make_shared<CEngineLayerInput>(m_keyConfig);
+    SetLayerInput(m_layerInput);
+}
+
+void CVantrel::detachLayerInput() {
+    if (GetLayerInput() == m_layerInput) SetLayerInput(nullptr);
+    m_layerInput.reset();
+}
 
 void CVantrel::layerError(int level, const CScriptBlock& block, const char* attribute,
                           const char* message) const {
@@ -179,27 +199,26 @@ void CVantrel::tagLyEvent(CScriptBlock& block, bool replay) {
     if (!replay) m_saveData.appendLayerBlock(id, block);
 }
 
-void CVantrel::tagSetOnLayer(CScriptBlock& block, bool replay) {
-    // A label alone refers to the file that set the handler.
-    if (!block.has("file")) block.set("file", m_caret.file);
-    const int kind = eventKindOfTag(block.name(), "seton");
-    // Engine events: the forms without "id" are the engine-wide events.
-    if (kind < 0 || !block.has("id")) return;
-    const std::string id(block.get("id"));
-    VantrelLayerPtr node = m_rootLayer->GetLayer(id);
-    if (!node) return;
-    node->SetEventHandler(kind, layerEventHandler(kind, penetrates(kind, block), block));
-    if (!replay) m_saveData.appendLayerBlock(id, block);
+int CVantrel::layerEventKind(std::string_view event) {
+    return eventKindOfType(event);
 }
 
-void CVantrel::tagDelOnLayer(CScriptBlock& block, bool replay) {
-    const int kind = eventKindOfTag(block.name(), "delon");
-    if (kind < 0 || !block.has("id")) return;
-    const std::string id(block.get("id"));
+void CVantrel::setOnLayer(int kind, const CScriptBlock& record, bool replay) {
+    if (!record.has("id")) return;
+    const std::string id(record.get("id"));
+    VantrelLayerPtr node = m_rootLayer->GetLayer(id);
+    if (!node) return;
+    node->SetEventHandler(kind, layerEventHandler(kind, penetrates(kind, record), record));
+    if (!replay) m_saveData.appendLayerBlock(id, record);
+}
+
+void CVantrel::delOnLayer(int kind, const CScriptBlock& record, bool replay) {
+    if (!record.has("id")) return;
+    const std::string id(record.get("id"));
     VantrelLayerPtr node = m_rootLayer->GetLayer(id);
     if (!node) return;
     node->SetEventHandler(kind, nullptr);
-    if (!replay) m_saveData.appendLayerBlock(id, block);
+    if (!replay) m_saveData.appendLayerBlock(id, record);
 }
 
 void CVantrel::tagLyDrag(CScriptBlock& block, bool) {

@@ -8,41 +8,16 @@
 #include "core/clock.h"
 #include "core/configuration.h"
 #include "core/dynamic_variables.h"
-#include "core/key_roles.h"
+#include "core/input.h"
 #include "core/vantrel.h"
 #include "debug/log.h"
 #include "graphics/layer.h"
 #include "graphics/memory_surface.h"
+#include "support/fake_input_source.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
-
-class ManualClock : public IClock {
-  public:
-    uint32_t now = 5000;
-    uint32_t milliseconds() override { return now; }
-    void sleep(uint32_t) override {}
-};
-
-class TestMouse : public ILayerInput {
-  public:
-    int GetMouseX() override { return x; }
-    int GetMouseY() override { return y; }
-    bool IsLeftPressed() override { return pressed; }
-    bool IsLeftDown() override { return down; }
-    int x = -100, y = -100;
-    bool pressed = false, down = false;
-};
-
-// Key roles pressed by the test, for one frame each.
-class TestRoles : public IKeyRoles {
-  public:
-    bool rolePressed(int role) override { return role == pressed; }
-    bool roleHeld(int) override { return false; }
-    bool keyPressed(int) override { return false; }
-    int pressed = -1;
-};
 
 // Labels whose blocks stop, so that the position tells which handler ran:
 // *top is block 1, *bottom block 3; after their stops the position is 2 or 4.
@@ -59,32 +34,45 @@ class LayerTags : public ::testing::Test {
         dv.setString("GameDataPath", m_game.str());
         dv.setInt("ini.DebugMode", 1);
         dv.setInt("ini.DebugLevel", 3);
+        mouse = new test::FakeInputSource;
+        mouse->x = mouse->y = 300;
+        CInput::instance().setSource(std::unique_ptr<IInputSource>(mouse));
         m_game.write("main.iet", kScenario);
         engine = std::make_unique<CVantrel>();
         engine->setClock(&clock);
         ASSERT_FALSE(engine->initialise());
-        SetLayerInput(mouse);
         CLogSink::instance().setCapture(true);
         frame();  // into the first stop
     }
     void TearDown() override {
         CLogSink::instance().setCapture(false);
-        SetLayerInput(nullptr);
         engine.reset();
+        EXPECT_FALSE(GetLayerInput());
+        CInput::destroy();
         std::filesystem::current_path(m_oldDir);
         CDynamicVariables::destroy();
     }
+    // One frame as the main window runs it: input first, then the engine.
     void frame() {
-        clock.now += 17;
-        engine->update(clock.now);
+        clock.advance();
+        CInput::instance().update(clock.milliseconds());
+        engine->update(clock.milliseconds());
     }
-    // A frame with a click at (x, y).
+    // A frame with the left button going down at (x, y), and one letting it go.
     void click(int x, int y) {
         mouse->x = x;
         mouse->y = y;
-        mouse->pressed = mouse->down = true;
+        mouse->held[1] = true;
         frame();
-        mouse->pressed = mouse->down = false;
+        mouse->held[1] = false;
+        frame();
+    }
+    // A frame in which the key goes down, and one letting it go.
+    void press(int key) {
+        mouse->held[key] = true;
+        frame();
+        mouse->held[key] = false;
+        frame();
     }
     void tag(const std::string& name, CScriptBlock::ParamMap params, bool replay = false) {
         engine->dispatch(CScriptBlock(name, params, 7), replay);
@@ -109,8 +97,8 @@ class LayerTags : public ::testing::Test {
         return names;
     }
 
-    ManualClock clock;
-    std::shared_ptr<TestMouse> mouse = std::make_shared<TestMouse>();
+    CVirtualClock clock;
+    test::FakeInputSource* mouse = nullptr;
     std::unique_ptr<CVantrel> engine;
 
   private:
@@ -218,7 +206,6 @@ TEST_F(LayerTags, TopmostNonPenetratingClickTakesTheClick) {
                     {"penetration", "1"}});
     tag("lyevent",
         {{"id", "1"}, {"type", "click"}, {"mode", "init"}, {"label", "bottom"}, {"call", "1"}});
-    frame();
     click(15, 15);
     EXPECT_EQ(engine->callStack().size(), 2u);
     EXPECT_EQ(engine->callStack().back().index, 1u);  // where the upper handler went
@@ -239,7 +226,6 @@ TEST_F(LayerTags, DisabledHandlersStayAndHiddenStatusHoldsEventsBack) {
     EXPECT_EQ(engine->caret().index, 2u);
 
     tag("delonclick", {{"id", "b"}});
-    frame();
     click(5, 5);
     EXPECT_EQ(engine->caret().index, 2u);
     EXPECT_EQ(recordNames("b"),
@@ -248,8 +234,6 @@ TEST_F(LayerTags, DisabledHandlersStayAndHiddenStatusHoldsEventsBack) {
     // A rollout handler fires through deferred firing: held while the status
     // takes no records, fired when it is restored.
     tag("setonrollout", {{"id", "b"}, {"label", "bottom"}});
-    mouse->x = mouse->y = 5;
-    frame();
     engine->setStatus(CVantrel::kHidden);
     mouse->x = 100;
     frame();
@@ -259,22 +243,14 @@ TEST_F(LayerTags, DisabledHandlersStayAndHiddenStatusHoldsEventsBack) {
 }
 
 TEST_F(LayerTags, HiddenMessageLayersTakeNoLayerEvents) {
-    auto roles = std::make_unique<TestRoles>();
-    TestRoles* keys = roles.get();
-    engine->setKeyRoles(std::move(roles));
     addLayer("b", 0, 0);
     tag("flip", {});
     tag("setonclick", {{"id", "b"}, {"label", "top"}});
     tag("hide", {{"allow", "1"}});
-    keys->pressed = CVantrel::kRoleHide;
-    frame();
-    keys->pressed = -1;
+    press(32);  // Space hides
     ASSERT_EQ(engine->status(), CVantrel::kHidden);
     EXPECT_TRUE(engine->rootLayer()->IsHidden());
     click(5, 5);  // the click that brings the window back presses nothing
-    keys->pressed = CVantrel::kRoleShow;
-    frame();
-    keys->pressed = -1;
     EXPECT_EQ(engine->status(), CVantrel::kStop);
     EXPECT_FALSE(engine->rootLayer()->IsHidden());
     EXPECT_EQ(engine->caret().index, 1u);
