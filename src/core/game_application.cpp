@@ -34,6 +34,7 @@ int CGameApplication::run() {
         update();
         if (!m_fps.isLate()) draw();
         ++m_frames;
+        frameDone(m_frames);
         if (m_virtualClock) m_virtualClock->advance();
         if (m_frameLimit != 0 && m_frames == m_frameLimit) frameLimitReached();
     }

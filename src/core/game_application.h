@@ -35,6 +35,8 @@ class CGameApplication {
   protected:
     // Called once after the last allowed frame; ends the loop by default.
     virtual void frameLimitReached();
+    // Called after every frame, drawn or late, with its number (1 = the first).
+    virtual void frameDone(uint64_t) {}
 
     CFps m_fps;
     std::unique_ptr<CVirtualClock> m_virtualClock;

@@ -5,11 +5,13 @@
 #include "core/dynamic_variables.h"
 #include "core/input.h"
 #include "core/message_box.h"
+#include "core/run_options.h"
 #include "core/sdl_input_source.h"
 #include "core/vantrel.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
 #include "debug/log.h"
+#include "graphics/stage/stage.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -17,7 +19,7 @@ namespace vantrel {
 namespace {
 const char* const kDesktopTooSmall = "デスクトップ解像度が不足しているため起動できません。";
 
-// Until the display stage reports which renderer it runs, the settings decide.
+// Before the display stage reports which renderer it runs, the settings decide.
 bool softwareRendererSelected() {
     auto& dv = CDynamicVariables::instance();
     return dv.getBool("ini.ForceSoftwareRender") ||
@@ -59,6 +61,8 @@ void CMainWindow::logClientSize(const char* what) {
 bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHeight,
                                const std::string& className, const std::string& title,
                                uint32_t style, int showCommand, CWindow* parent) {
+    // OpenGL can only draw into a window made for it.
+    setOpenGl(!softwareRendererSelected());
     if (CGameWindow::createFitted(left, top, clientWidth, clientHeight, className, title, style,
                                   showCommand, parent))
         return true;
@@ -75,7 +79,7 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     m_engine->setClock(m_virtualClock ? static_cast<IClock*>(m_virtualClock.get())
                                       : &CTimerResolution::instance());
 
-    if (softwareRendererSelected()) {
+    if (softwareDrawing()) {
         if (m_width != clientWidth || m_height != clientHeight) {
             showMessageBox(kDesktopTooSmall, "");
             return true;
@@ -87,6 +91,24 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
 
     // Loading the boot scenario; its failure is this create's failure.
     return m_engine->initialise();
+}
+
+CStage* CMainWindow::stage() const {
+    return m_engine ? m_engine->stage() : nullptr;
+}
+
+bool CMainWindow::softwareDrawing() const {
+    CStage* s = stage();
+    return s ? s->IsSoftwareRenderer() : softwareRendererSelected();
+}
+
+void CMainWindow::followWindowSize() {
+    if (CStage* s = stage(); s && !s->IsSoftwareRenderer()) s->ChangeDisplayMode();
+}
+
+void CMainWindow::setFrameShots(const std::vector<uint64_t>& frames, const std::string& folder) {
+    m_shotFrames = std::set<uint64_t>(frames.begin(), frames.end());
+    m_shotFolder = folder;
 }
 
 void CMainWindow::attachInput() {
@@ -116,7 +138,13 @@ void CMainWindow::update() {
 }
 
 void CMainWindow::draw() {
-    // Display stage: the stage draws the layer tree here.
+    if (CStage* s = stage()) s->Render();
+}
+
+void CMainWindow::frameDone(uint64_t frame) {
+    CStage* s = stage();
+    if (!s || m_shotFrames.count(frame) == 0) return;
+    s->WriteScreenPng(m_shotFolder + "/" + shotFileName(frame));
 }
 
 void CMainWindow::frameLimitReached() {
@@ -144,8 +172,10 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
             return false;
         case WM_SIZE:
             if (wParam == SIZE_RESTORED) {
-                // Display stage: the screen mapping is recomputed (UpdateLayout) here.
-            } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareRendererSelected()) {
+                // The screen mapping follows the new size (the OpenGL back
+                // buffer with it); nothing changes for the software renderer.
+                followWindowSize();
+            } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareDrawing()) {
                 toggleFullScreenThroughEngine();
             }
             return false;

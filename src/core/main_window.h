@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/game_application.h"
 #include "core/game_window.h"
@@ -9,6 +12,7 @@
 
 namespace vantrel {
 
+class CStage;
 class CVantrel;
 
 // The engine's one window: runs the frame loop and hands frames, input and
@@ -41,6 +45,11 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     // this file ("" writes nothing).
     void setDumpVariablesFile(std::string path) { m_dumpVariablesFile = std::move(path); }
 
+    // The engine's display stage (null before the engine exists).
+    CStage* stage() const;
+    // Frames (1 = the first) whose presented picture is written to
+    // `folder`/frame-NNNNNN.png.
+    void setFrameShots(const std::vector<uint64_t>& frames, const std::string& folder);
     // Input played back instead of the devices (the -input option); set
     // before the window is created.
     void setInputScript(CInputScript script) {
@@ -52,11 +61,17 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     void frameLimitReached() override;
     // One wheel step for the input object: +1 up, -1 down.
     virtual void wheelStep(int direction);
+    // Writes the requested frame pictures.
+    void frameDone(uint64_t frame) override;
 
   private:
     void toggleFullScreenThroughEngine();
     void attachInput();
     void logClientSize(const char* what);
+    // The software back end draws: the window keeps its size.
+    bool softwareDrawing() const;
+    // After a size or full-screen change the OpenGL back buffer follows.
+    void followWindowSize();
 
     std::unique_ptr<CVantrel> m_engine;
     std::string m_dumpVariablesFile;
@@ -65,6 +80,8 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     bool m_inputAttached = false;
     std::unique_ptr<CInputScript> m_inputScript;
     int m_mouseX = 0, m_mouseY = 0;
+    std::set<uint64_t> m_shotFrames;
+    std::string m_shotFolder;
 };
 
 }  // namespace vantrel

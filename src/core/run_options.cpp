@@ -2,9 +2,34 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vantrel {
+
+namespace {
+// Comma-separated positive frame numbers; each bad item is reported and left out.
+void readShotFrames(const std::string& list, RunOptions& o) {
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        const std::string item =
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long n = item.empty() || item[0] == '-' || item[0] == '+'
+                                   ? 0
+                                   : std::strtoull(item.c_str(), &end, 10);
+        if (n == 0 || *end != '\0' || errno != 0)
+            o.problems.push_back("-shot のフレーム番号が正しくありません (正の整数が必要です): " +
+                                 item);
+        else
+            o.shotFrames.push_back(n);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+}
+}  // namespace
 
 RunOptions readRunOptions(const std::map<std::string, std::string>& args) {
     RunOptions o;
@@ -34,7 +59,20 @@ RunOptions readRunOptions(const std::map<std::string, std::string>& args) {
             o.inputFile = it->second;
     }
     if (auto it = args.find("archivekey"); it != args.end()) o.archiveKey = it->second;
+    if (auto it = args.find("shot"); it != args.end()) readShotFrames(it->second, o);
+    if (auto it = args.find("shotdir"); it != args.end()) {
+        if (it->second.empty())
+            o.problems.push_back("-shotdir にフォルダ名がありません");
+        else
+            o.shotDir = it->second;
+    }
     return o;
+}
+
+std::string shotFileName(uint64_t frame) {
+    char name[40];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+    return name;
 }
 
 ScreenSaverStart screenSaverStart(const std::map<std::string, std::string>& args) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,11 +17,19 @@ struct RunOptions {
     bool forceSoftwareRender = false;       // -fsr
     std::string inputFile;                  // -input FILE: input played back from a script
     std::string dumpVarsFile;               // -dumpvars FILE: the variables when the run ends
+    // -shot LIST: frame numbers (1 = the first frame) whose presented picture
+    // is written as DIR/frame-NNNNNN.png, DIR given by -shotdir (default: the
+    // folder the engine was started in).
+    std::vector<uint64_t> shotFrames;
+    std::string shotDir;  // -shotdir DIR, as given
     // Problems with option values, one message each (the options are ignored).
     std::vector<std::string> problems;
 };
 
 RunOptions readRunOptions(const std::map<std::string, std::string>& arguments);
+
+// File name of the picture of frame `frame` in the shot folder: "frame-NNNNNN.png".
+std::string shotFileName(uint64_t frame);
 
 // What a screen-saver start does with its switches (only with SCREEN_SAVER=1).
 enum class ScreenSaverStart {

@@ -121,6 +121,21 @@ int runEngine(int argc, const char* const* argv) {
     if (!options.logFile.empty() && CLogSink::instance().setCopyFile(options.logFile))
         problems.push_back("ログファイルを開けません: " + options.logFile);
 
+    // The shot folder is taken relative to where the engine was started, not
+    // to the game folder it moves into.
+    std::string shotFolder;
+    if (!options.shotFrames.empty()) {
+        std::error_code ec;
+        std::filesystem::path folder = options.shotDir.empty()
+                                           ? std::filesystem::current_path(ec)
+                                           : std::filesystem::absolute(options.shotDir, ec);
+        if (!ec) std::filesystem::create_directories(folder, ec);
+        if (ec)
+            problems.push_back("-shotdir のフォルダを使えません: " + options.shotDir);
+        else
+            shotFolder = folder.string();
+    }
+
     // Read before the game folder becomes the current directory, so that a
     // relative name means what it meant where the engine was started.
     std::optional<CInputScript> inputScript;
@@ -175,6 +190,7 @@ int runEngine(int argc, const char* const* argv) {
     window->setFrameLimit(static_cast<uint64_t>(options.frames));
     if (inputScript) window->setInputScript(std::move(*inputScript));
     window->setDumpVariablesFile(options.dumpVarsFile);
+    if (!shotFolder.empty()) window->setFrameShots(options.shotFrames, shotFolder);
     if (window->createFitted(kCenterPosition, kCenterPosition, dv.getInt("ini.Width"),
                              dv.getInt("ini.Height"), kWindowClassName, "", style, kShowDefault,
                              nullptr)) {

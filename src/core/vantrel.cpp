@@ -5,8 +5,10 @@
 #include "core/clock.h"
 #include "core/dynamic_variables.h"
 #include "core/game_window.h"
+#include "core/input.h"
 #include "core/text_encoding.h"
 #include "debug/log.h"
+#include "graphics/stage/stage.h"
 #include "graphics/tween/tween.h"
 #include "graphics/tween/tween_registry.h"
 
@@ -23,7 +25,16 @@ void CVantrel::CCaret::clearWait() {
 }
 
 CVantrel::CVantrel(CGameWindow* window) : m_window(window), m_clock(&CTimerResolution::instance()) {
-    // Display stage: the stage with its renderer is created here.
+    // The stage chooses the drawing back end for the window (a headless
+    // window draws in memory at its size).
+    if (window) {
+        m_stage =
+            std::make_unique<CStage>(window->nativeWindow(), window->width(), window->height());
+        // Every layout hands the client-to-game mapping to the input object.
+        m_stage->SetInputMappingListener([](float scale, float offsetX, float offsetY) {
+            CInput::instance().setMapping(scale, offsetX, offsetY);
+        });
+    }
     resetLayerTree();
     attachLayerInput();
     // Sound back end, backlog, HTTP, Lua and dialog: each is created here.
@@ -429,14 +440,10 @@ bool CVantrel::dumpVariables(const std::string& path) {
 
 void CVantrel::toggleFullScreen() {
     if (!m_window) return;
-    // Display stage: the software renderer draws at one size and does not
-    // change; until the stage reports its renderer, the settings tell.
-    auto& dv = CDynamicVariables::instance();
-    if (dv.getBool("ini.ForceSoftwareRender") ||
-        dv.getStringMap("ApplicationArguments").count("fsr") != 0)
-        return;
+    // The software renderer draws at one size and does not change.
+    if (!m_stage || m_stage->IsSoftwareRenderer()) return;
     m_window->toggleFullScreen();
-    // Display stage: the renderer follows the new size here.
+    m_stage->ChangeDisplayMode();
 }
 
 void CVantrel::setClock(IClock* clock) {

@@ -22,6 +22,7 @@
 namespace vantrel {
 
 class CGameWindow;
+class CStage;
 class IClock;
 class ILayerFactory;
 class ISurfaceManager;
@@ -245,6 +246,9 @@ class CVantrel {
     uint32_t systemTime() const;
     uint32_t frameTime() const { return m_frameTime; }
 
+    // The display stage (renderer, layer tree, surface cache); null for an
+    // engine made without a window.
+    CStage* stage() const { return m_stage.get(); }
     CVantrelVariables& variables() { return m_variables; }
     CScenarioLoader& scenarios() { return m_scenarios; }
     const CTagTable& tagTable() const { return m_tags; }
@@ -391,8 +395,11 @@ class CVantrel {
     IClock* m_clock;
     CVantrelKeyConfig m_keyConfig;
 
-    // Display stage: the stage (renderer, layer tree, message layers, video)
-    // is owned here.
+    // The display stage (renderer, layer tree, message layers, video).
+    std::unique_ptr<CStage> m_stage;
+    // The root of the layer tree, also in the stage's root slot. It goes
+    // before the stage: its nodes give their images back to the stage's
+    // surface cache.
     std::shared_ptr<CVantrelLayer> m_rootLayer;
     std::shared_ptr<ILayerInput> m_layerInput;
     CVantrelVariables m_variables;

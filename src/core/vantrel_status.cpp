@@ -3,6 +3,7 @@
 #include "core/shell_open.h"
 #include "core/vantrel.h"
 #include "debug/log.h"
+#include "graphics/stage/stage.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -25,7 +26,7 @@ void CVantrel::update(uint32_t time) {
     m_frameTime = time;
     runDeferredCalls();
     reapDesktopHandlers();
-    // 2. The layer events. Display stage: the video's end is checked here.
+    // 2. The stage advances (video end, layer events).
     //    Sound: both sound managers are updated here.
     processLayerEvents();
     // 3. Debugger channel (debug mode 2) and debug server: the collected log

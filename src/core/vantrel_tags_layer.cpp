@@ -8,6 +8,8 @@
 #include "core/virtual_key.h"
 #include "debug/log.h"
 #include "graphics/renderer.h"
+#include "graphics/stage/stage.h"
+#include "graphics/stage/surface_manager.h"
 #include "graphics/surface_manager_interface.h"
 
 namespace vantrel {
@@ -73,24 +75,27 @@ void CVantrel::layerError(int level, const CScriptBlock& block, const char* attr
 
 void CVantrel::resetLayerTree() {
     m_rootLayer = std::make_shared<CVantrelLayer>(surfaceManager());
-    // Display stage: the new root takes the stage's root-layer slot here.
+    if (m_stage) m_stage->SetRootLayer(m_rootLayer);
 }
 
 ILayerFactory* CVantrel::layerFactory() const {
-    // Display stage: the stage's active layer factory answers here.
-    return nullptr;
+    return m_stage ? m_stage->GetLayerFactory().get() : nullptr;
 }
 
 ISurfaceManager* CVantrel::surfaceManager() const {
-    // Display stage: the stage's surface cache answers here.
-    return nullptr;
+    return m_stage ? &m_stage->GetSurfaceManager() : nullptr;
 }
 
 void CVantrel::processLayerEvents() {
-    // Display stage: the stage runs this pass (root, sliders, message layers)
-    // and skips it while a transition is drawn.
-    if (m_caret.status == kTransition || !m_rootLayer) return;
-    m_rootLayer->ProcessEvents(CMatrix2D(), 255.0f);
+    // The stage runs the pass (root, sliders, message layers) and skips it
+    // while a transition is drawn. An engine without a window has no stage:
+    // its tree gets the same pass in game coordinates.
+    if (m_stage) {
+        m_stage->Update();
+        return;
+    }
+    if (m_caret.status != kTransition && m_rootLayer)
+        m_rootLayer->ProcessEvents(CMatrix2D(), 255.0f);
 }
 
 void CVantrel::fireLayerEvent(int kind, bool penetration, const CScriptBlock& record) {
@@ -158,7 +163,7 @@ void CVantrel::tagLyDel(CScriptBlock& block, bool replay) {
         return;
     }
     deleteLayer(id, replay);
-    // Display stage: the surface cache's statistics are logged at level 3 here.
+    if (m_stage) m_stage->GetSurfaceManager().LogStatistics();
 }
 
 void CVantrel::tagLyProp(CScriptBlock& block, bool replay) {

@@ -86,6 +86,7 @@ bool CWindow::create(int left, int top, int clientWidth, int clientHeight,
     int probeHeight = zeroSize ? m_desktopHeight : clientHeight;
     if (native) {
         Uint32 flags = SDL_WINDOW_HIDDEN | sdlWindowFlags(m_style);
+        if (m_openGl) flags |= SDL_WINDOW_OPENGL;
         // Centred at first, so that the final placement moves it by the frame only.
         m_native = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     probeWidth, probeHeight, flags);

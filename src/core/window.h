@@ -55,6 +55,10 @@ class CWindow {
     // Returns true when the message is NOT handled; `result` is the answer otherwise.
     virtual bool messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // Native windows made from now on can be drawn into with OpenGL.
+    void setOpenGl(bool on) { m_openGl = on; }
+    bool openGl() const { return m_openGl; }
+
     // Frame overhead: outer size minus client size.
     int frameWidth() const { return m_frameWidth; }
     int frameHeight() const { return m_frameHeight; }
@@ -88,6 +92,7 @@ class CWindow {
     int m_borderLeft = 0, m_borderTop = 0;
     int m_currentWidth = 0, m_currentHeight = 0;
     bool m_tooLarge = false;
+    bool m_openGl = false;
     std::map<const void*, MessageHook> m_hooks;
 };
 

@@ -12,7 +12,7 @@ bool CSurface::Init(int width, int height, int pixelBits, unsigned flags) {
     m_width = 0;
     m_height = 0;
     m_pixelBits = pixelBits;
-    m_flags = flags;
+    m_flags = flags & ~FLAG_OVERWRITTEN;
     if (pixelBits != PIXEL_8 && pixelBits != PIXEL_24 && pixelBits != PIXEL_32) {
         log(1, "surface: invalid pixel format %d", pixelBits);
         return true;
@@ -26,7 +26,8 @@ bool CSurface::Init(int width, int height, int pixelBits, unsigned flags) {
         log(1, "surface: %dx%d is too large", width, height);
         return true;
     }
-    uint8_t* buffer = new (std::nothrow) uint8_t[bytes]();
+    uint8_t* buffer = (flags & FLAG_OVERWRITTEN) ? new (std::nothrow) uint8_t[bytes]
+                                                 : new (std::nothrow) uint8_t[bytes]();
     if (!buffer) {
         log(1, "surface: out of memory for %dx%d", width, height);
         return true;

@@ -20,6 +20,9 @@ class ISurface : public ISize {
     };
     // Init flag: the surface is a render target (pixels may live on the GPU).
     static constexpr unsigned FLAG_RENDER_TARGET = 1;
+    // Init flag: the caller writes every pixel before anything reads one (an
+    // image decoder), so the new pixels need not be cleared first.
+    static constexpr unsigned FLAG_OVERWRITTEN = 2;
 
     // Discards the old pixels and allocates new ones. True on failure, which
     // leaves the surface without pixels.

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "graphics/display_container.h"
 #include "graphics/progressive_set.h"
 #include "graphics/surface_manager_interface.h"
 
@@ -23,7 +24,7 @@ class ILayerUpdater {
 // of its bases it holds the surface cache its images came from (and goes back
 // to when the node is destroyed), the tweens attached to it, an optional
 // per-frame updater, and the immediate flag of nodes that stage nothing.
-class CVantrelLayer : public CProgressiveLayerSet {
+class CVantrelLayer : public CProgressiveLayerSet, public IDisplayContainer {
   public:
     using VantrelLayerPtr = std::shared_ptr<CVantrelLayer>;
     // Nodes by full dotted id.
@@ -49,6 +50,9 @@ class CVantrelLayer : public CProgressiveLayerSet {
     // For a container every descendant in both child maps; for a graphic
     // node both layer pages.
     void SetEventEnabled(int kind, bool enabled) override;
+
+    // Children on the fore page.
+    size_t GetChildCount() const override { return GetForeChildren().size(); }
 
     // Like Find, giving the node as a CVantrelLayer.
     virtual int FindLayer(const std::string& path, VantrelLayerPtr& out) const;

@@ -36,6 +36,9 @@ class InputWindowTest : public ::testing::Test {
         CMessageQueue::instance().clear();
         ASSERT_FALSE(CVideoSystem::start(false));
         auto& dv = CDynamicVariables::instance();
+        // The game is the window's size: client and game coordinates agree.
+        dv.setInt("ini.Width", 320);
+        dv.setInt("ini.Height", 240);
         uint32_t style = mainWindowStyle(dv.getBool("ini.Frameless"), dv.getBool("ini.Resizable"));
         ASSERT_FALSE(window.createFitted(kCenterPosition, kCenterPosition, 320, 240, "Vantrel", "",
                                          style, 10, nullptr));

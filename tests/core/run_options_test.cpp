@@ -29,6 +29,24 @@ TEST(RunOptions, FromCommandLine) {
     }
 }
 
+TEST(RunOptions, FrameShots) {
+    RunOptions o = readRunOptions(parseCommandLine("game -shot 1,30,600 -shotdir '/tmp/shots x'"));
+    EXPECT_EQ(o.shotFrames, (std::vector<uint64_t>{1, 30, 600}));
+    EXPECT_EQ(o.shotDir, "/tmp/shots x");
+    EXPECT_TRUE(o.problems.empty());
+    EXPECT_EQ(shotFileName(7), "frame-000007.png");
+    EXPECT_EQ(shotFileName(1234567), "frame-1234567.png");
+
+    for (const char* bad :
+         {"-shot", "-shot 0", "-shot 3,,4", "-shot 2,x", "-shot -5", "-shot 4,"}) {
+        RunOptions b = readRunOptions(parseCommandLine(bad));
+        EXPECT_EQ(b.problems.size(), 1u) << bad;
+    }
+    EXPECT_EQ(readRunOptions(parseCommandLine("-shot 2,x,9")).shotFrames,
+              (std::vector<uint64_t>{2, 9}));
+    EXPECT_EQ(readRunOptions(parseCommandLine("-shot 1 -shotdir")).problems.size(), 1u);
+}
+
 TEST(RunOptions, ScreenSaverStart) {
     struct Case {
         const char* line;

@@ -1,0 +1,284 @@
+// links: vantrel_image vantrel_graphics vantrel_file
+// Decoding a 1920x1080 PNG (RGBA) and JPEG through the engine's loaders
+// (CGraphicLoaders::LoadFile: open by name, read, decode into a new surface)
+// against the bare libpng / libjpeg decode of the same bytes, already in
+// memory, into a new buffer with the same output format and settings. Ends
+// with the ratio of each pair (target: at most 1.05).
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "file/file_factory.h"
+#include "graphics/image/graphic_loaders.h"
+#include "graphics/image/jpg_codec.h"
+#include "graphics/image/png_codec.h"
+#include "graphics/image/psd_loader.h"
+#include "graphics/memory_surface.h"
+
+namespace {
+
+using namespace vantrel;
+
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+
+// A photograph-like picture: smooth gradients and shapes with mild noise.
+std::vector<uint8_t> Picture(int channels) {
+    std::vector<uint8_t> px(size_t(kW) * kH * size_t(channels));
+    std::mt19937 random(7);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = &px[(size_t(y) * kW + size_t(x)) * size_t(channels)];
+            const double wave = std::sin(x * 0.01) * std::cos(y * 0.013);
+            const int noise = int(random() % 9) - 4;
+            p[0] = uint8_t(std::clamp(int(128 + 100 * wave) + noise, 0, 255));
+            p[1] = uint8_t(std::clamp(x * 255 / kW + noise, 0, 255));
+            p[2] = uint8_t(std::clamp(y * 255 / kH + noise, 0, 255));
+            if (channels == 4)
+                p[3] = uint8_t(std::clamp(int(std::hypot(x - kW / 2, y - kH / 2)) / 4, 0, 255));
+        }
+    return px;
+}
+
+void AppendBytes(png_structp png, png_bytep data, size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+std::string EncodePng() {
+    const std::vector<uint8_t> px = Picture(4);
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendBytes, nullptr);
+    png_set_IHDR(png, info, kW, kH, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < kH; ++y) png_write_row(png, const_cast<png_bytep>(&px[size_t(y) * kW * 4]));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string EncodeJpeg() {
+    const std::vector<uint8_t> px = Picture(3);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = kW;
+    cinfo.image_height = kH;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&px[size_t(cinfo.next_scanline) * kW * 3]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string out(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    return out;
+}
+
+struct Fixture {
+    std::filesystem::path folder;
+    std::string png, jpeg;
+    std::string pngPath, jpegPath;
+    std::shared_ptr<CGraphicLoaders> loaders;
+
+    Fixture() {
+        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        png = EncodePng();
+        jpeg = EncodeJpeg();
+        pngPath = (folder / "picture.png").string();
+        jpegPath = (folder / "picture.jpg").string();
+        std::ofstream(pngPath, std::ios::binary) << png;
+        std::ofstream(jpegPath, std::ios::binary) << jpeg;
+        loaders = std::make_shared<CGraphicLoaders>(std::make_shared<CVantrelPackFileFactory>());
+        loaders->AddLoader(std::make_shared<CPng>());
+        loaders->AddLoader(std::make_shared<CJpg>());
+        loaders->AddLoader(std::make_shared<CPsdLoader>());
+    }
+    ~Fixture() { std::filesystem::remove_all(folder); }
+};
+
+Fixture& Data() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void LoadThroughLoaders(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        CSurface surface;
+        if (Data().loaders->LoadFile(&surface, path)) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(surface.GetLine(kH - 1));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
+}
+
+void BM_Png_LoadFile(benchmark::State& state) {
+    LoadThroughLoaders(state, Data().pngPath);
+}
+BENCHMARK(BM_Png_LoadFile)->Unit(benchmark::kMillisecond);
+
+void BM_Jpeg_LoadFile(benchmark::State& state) {
+    LoadThroughLoaders(state, Data().jpegPath);
+}
+BENCHMARK(BM_Jpeg_LoadFile)->Unit(benchmark::kMillisecond);
+
+// The engine's JPEG decode alone, from the bytes in memory (what movie frames use).
+void BM_Jpeg_Decode(benchmark::State& state) {
+    const std::string& bytes = Data().jpeg;
+    CJpg jpg;
+    for (auto _ : state) {
+        CSurface surface;
+        if (jpg.Decode(&surface, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                       nullptr, 0))
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(surface.GetLine(kH - 1));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
+}
+BENCHMARK(BM_Jpeg_Decode)->Unit(benchmark::kMillisecond);
+
+struct MemoryReader {
+    const std::string* bytes;
+    size_t position;
+};
+
+void ReadMemory(png_structp png, png_bytep data, size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    std::memcpy(data, reader->bytes->data() + reader->position, length);
+    reader->position += length;
+}
+
+void BM_Png_BareLibpng(benchmark::State& state) {
+    const std::string& bytes = Data().png;
+    std::vector<png_bytep> rows(kH);
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(kW) * kH * 4]);
+        for (int y = 0; y < kH; ++y) rows[size_t(y)] = pixels.get() + size_t(y) * kW * 4;
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        MemoryReader reader{&bytes, 0};
+        png_set_read_fn(png, &reader, ReadMemory);
+        png_read_info(png, info);
+        png_set_bgr(png);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        benchmark::DoNotOptimize(pixels[size_t(kW) * kH * 4 - 1]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
+}
+BENCHMARK(BM_Png_BareLibpng)->Unit(benchmark::kMillisecond);
+
+void BM_Jpeg_BareLibjpeg(benchmark::State& state) {
+    const std::string& bytes = Data().jpeg;
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(kW) * kH * 4]);
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                     static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_EXT_BGRX;
+        cinfo.dct_method = JDCT_IFAST;
+        cinfo.do_fancy_upsampling = FALSE;
+        jpeg_start_decompress(&cinfo);
+        JSAMPROW rows[16];
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION first = cinfo.output_scanline;
+            const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - first);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = pixels.get() + size_t(first + i) * kW * 4;
+            jpeg_read_scanlines(&cinfo, rows, count);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        benchmark::DoNotOptimize(pixels[size_t(kW) * kH * 4 - 1]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
+}
+BENCHMARK(BM_Jpeg_BareLibjpeg)->Unit(benchmark::kMillisecond);
+
+// Keeps the median time of each benchmark for the closing table.
+class MedianReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !repeated))
+                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    bool repeated = true;
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The machine is shared: unless told otherwise, repeat each run and keep
+    // the median.
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
+    static char repetitions[] = "--benchmark_repetitions=15";
+    static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    // Interleaved, so that a change in the machine's load hits both sides.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven) {
+        args.push_back(repetitions);
+        args.push_back(aggregatesOnly);
+        args.push_back(interleave);
+    }
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    Data();
+    MedianReporter reporter;
+    reporter.repeated = !repetitionsGiven;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    struct Pair {
+        const char* label;
+        const char* ours;
+        const char* bare;
+    } pairs[] = {
+        {"PNG LoadFile", "BM_Png_LoadFile", "BM_Png_BareLibpng"},
+        {"JPEG LoadFile", "BM_Jpeg_LoadFile", "BM_Jpeg_BareLibjpeg"},
+        {"JPEG Decode (bytes in memory)", "BM_Jpeg_Decode", "BM_Jpeg_BareLibjpeg"},
+    };
+    std::printf("\n%-32s %10s %10s %8s   (median CPU time)\n", "engine", "ms", "bare ms", "ratio");
+    for (const Pair& p : pairs) {
+        const double ours = reporter.times[p.ours], bare = reporter.times[p.bare];
+        std::printf("%-32s %10.3f %10.3f %8.3f\n", p.label, ours, bare, bare > 0 ? ours / bare : 0);
+    }
+    std::printf("(PNG %zu bytes, JPEG %zu bytes, %dx%d)\n", Data().png.size(), Data().jpeg.size(),
+                kW, kH);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include "graphics/stage/stage.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+#include "core/dynamic_variables.h"
+#include "debug/log.h"
+#include "file/file_factory.h"
+#include "graphics/display_container.h"
+#include "graphics/image/graphic_loaders.h"
+#include "graphics/image/jpg_codec.h"
+#include "graphics/image/png_codec.h"
+#include "graphics/image/psd_loader.h"
+#include "graphics/memory_surface.h"
+#include "graphics/renderer_setup.h"
+#include "graphics/software/software_renderer.h"
+#include "graphics/stage/surface_manager.h"
+#include "graphics/stage/video_player.h"
+
+namespace vantrel {
+
+namespace {
+// Keeps the OpenGL driver libraries loaded until the process ends (the
+// OpenGL back end loads them, and so does presenting the software back
+// buffer, which SDL does through a texture). The window system would unload
+// them when the display closes at shutdown, and whatever the driver still
+// holds then shows up in leak checks without a library name to attribute it to.
+void KeepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+}  // namespace
+
+CStage::CStage(SDL_Window* window, int clientWidth, int clientHeight) : m_window(window) {
+    auto& dv = CDynamicVariables::instance();
+    ChooseBackEnd(clientWidth, clientHeight);
+
+    m_gameWidth = dv.getInt("ini.Width");
+    m_gameHeight = dv.getInt("ini.Height");
+    if (m_gameWidth == 0) {
+        m_gameWidth = m_renderer->GetWidth();
+        dv.setInt("ini.Width", m_gameWidth);
+    }
+    if (m_gameHeight == 0) {
+        m_gameHeight = m_renderer->GetHeight();
+        dv.setInt("ini.Height", m_gameHeight);
+    }
+    m_sideCut = dv.getBool("ini.SideCut");
+
+    m_layerFactory = m_renderer->GetLayerFactory();
+    m_surfaceFactory = m_renderer->GetSurfaceFactory();
+    m_fileFactory = std::make_shared<CVantrelPackFileFactory>();
+    m_loaders = std::make_shared<CGraphicLoaders>(m_fileFactory);
+    m_png = std::make_shared<CPng>();
+    m_jpg = std::make_shared<CJpg>();
+    m_psd = std::make_shared<CPsdLoader>();
+    m_loaders->AddLoader(m_png);
+    m_loaders->AddLoader(m_jpg);
+    m_loaders->AddLoader(m_psd);
+    m_surfaceManager = std::make_unique<CSurfaceManager>(m_surfaceFactory, m_loaders,
+                                                         dv.getInt("ini.SurfaceCacheSize"));
+
+    if (m_layerFactory) {
+        for (LayerPtr& bar : m_bars) {
+            bar = m_layerFactory->Create();
+            bar->SetVisible(false);
+        }
+    }
+    CreateTransitionSurfaces();
+    const std::string side = dv.getString("ini.SidePicture");
+    if (!side.empty()) LoadSidePicture(side);
+    UpdateLayout();
+}
+
+CStage::~CStage() = default;
+
+void CStage::ChooseBackEnd(int clientWidth, int clientHeight) {
+    // Without a window there is nothing for OpenGL to draw into: headless runs
+    // use the software back end.
+    const bool forced = SoftwareRenderRequested() || !m_window;
+    m_renderer = CreateGraphicRenderer(forced, clientWidth, clientHeight);
+    if (m_renderer->Init(m_window)) log(0, "graphics: no drawing back end could start");
+    m_software = dynamic_cast<CSoftwareRenderer*>(m_renderer->GetRenderer().get()) != nullptr;
+    if (m_window) KeepGlDriverLoaded();
+}
+
+void CStage::CreateTransitionSurfaces() {
+    if (!m_surfaceFactory || m_gameWidth <= 0 || m_gameHeight <= 0) return;
+    SurfacePtr target = m_surfaceFactory->Create();
+    if (!target->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_24,
+                      ISurface::FLAG_RENDER_TARGET) &&
+        m_layerFactory) {
+        m_transitionLayer = m_layerFactory->Create();
+        m_transitionLayer->SetImage(target);
+    }
+    m_transitionMask = m_surfaceFactory->Create();
+    if (m_transitionMask->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_8, 0) &&
+        m_transitionMask->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_32, 0))
+        m_transitionMask.reset();
+    m_ruleSurface = m_surfaceFactory->Create();
+    if (m_ruleSurface->Init(m_gameWidth, m_gameHeight, ISurface::PIXEL_8, 0)) m_ruleSurface.reset();
+    m_screenshot = std::make_shared<CSurface>();
+}
+
+void CStage::LoadSidePicture(const std::string& name) {
+    auto picture = std::make_shared<CSurface>();
+    if (m_loaders->LoadFile(picture.get(), name)) {
+        log(1, "サイド画像 %s を読み込めません。余白は黒になります。", name.c_str());
+        return;
+    }
+    if (picture->GetPixelBits() == ISurface::PIXEL_8) {
+        // The bars hold four bytes per pixel and the tiling copies bytes as
+        // they are: a grey picture is widened to grey colour first.
+        auto colour = std::make_shared<CSurface>();
+        if (colour->Init(picture->GetWidth(), picture->GetHeight(), ISurface::PIXEL_24, 0)) return;
+        for (int y = 0; y < picture->GetHeight(); ++y) {
+            const uint8_t* in = picture->GetLine(y);
+            uint8_t* out = colour->GetLine(y);
+            for (int x = 0; x < picture->GetWidth(); ++x, out += 4)
+                out[0] = out[1] = out[2] = in[x], out[3] = 255;
+        }
+        picture = colour;
+    }
+    m_sidePicture = picture;
+}
+
+bool CStage::RootHasChildren() const {
+    if (!m_root) return false;
+    auto* container = dynamic_cast<const IDisplayContainer*>(m_root.get());
+    return !container || container->GetChildCount() > 0;
+}
+
+void CStage::Render() {
+    if (m_video && m_video->IsPlaying()) return;
+    m_renderer->RenderStart();
+    bool clear = !RootHasChildren();
+    if (m_clearFrames > 0) {
+        --m_clearFrames;
+        clear = true;
+    }
+    if (clear) m_renderer->Clear();
+    if (m_root) m_root->ProcessDraw(m_stageMatrix, 255.0f);
+    if (m_transitionState != 0) {
+        if (m_transitionPrepare) m_transitionPrepare();
+        if (m_transitionLayer) m_transitionLayer->ProcessDraw(m_stageMatrix, 255.0f);
+    }
+    for (auto& [id, slider] : m_sliders)
+        if (slider) slider->ProcessDraw(m_stageMatrix, 255.0f);
+    for (auto& [name, entry] : m_messageLayers)
+        if (entry.object && !entry.hidden) entry.object->ProcessDraw(m_stageMatrix, 255.0f);
+    for (LayerPtr& bar : m_bars)
+        if (bar) bar->ProcessDraw(m_windowMatrix, 255.0f);
+    m_renderer->RenderEnd();
+    if (m_window && !m_presented) KeepGlDriverLoaded();
+    m_presented = true;
+}
+
+void CStage::Update() {
+    if (m_video && m_video->IsPlaying()) m_video->Update();
+    if (m_transitionState != 0) return;
+    if (m_root) m_root->ProcessEvents(m_stageMatrix, 255.0f);
+    for (auto& [id, slider] : m_sliders)
+        if (slider) slider->ProcessEvents(m_stageMatrix, 255.0f);
+    for (auto& [name, entry] : m_messageLayers)
+        if (entry.object && !entry.hidden) entry.object->ProcessEvents(m_stageMatrix, 255.0f);
+}
+
+void CStage::SetInputMappingListener(InputMappingListener listener) {
+    m_inputListener = std::move(listener);
+    NotifyInputMapping();
+}
+
+void CStage::NotifyInputMapping() {
+    if (m_inputListener) m_inputListener(m_layout.inputScale, m_layout.offsetX, m_layout.offsetY);
+}
+
+}  // namespace vantrel

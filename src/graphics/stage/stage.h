@@ -1,0 +1,184 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "graphics/display_object.h"
+#include "graphics/graphic_renderer.h"
+#include "graphics/layer.h"
+#include "graphics/matrix2d.h"
+#include "graphics/stage/letterbox.h"
+#include "graphics/surface.h"
+
+struct SDL_Window;
+
+namespace vantrel {
+
+class CFileFactory;
+class CGraphicLoaders;
+class CJpg;
+class CPng;
+class CPsdLoader;
+class CSurfaceManager;
+class IVideoPlayer;
+
+// The display stage: chooses the drawing back end when it is built, owns the
+// image loaders and the named-surface cache, holds the root of the layer tree
+// and the extra display roots drawn above it, gives them their event pass once
+// per frame and draws one frame with the game area letterboxed in the window.
+class CStage {
+  public:
+    // An extra display root of the message-layer registry.
+    struct CMessageLayerEntry {
+        DisplayObjectPtr object;
+        bool hidden = false;
+    };
+    using SliderMap = std::map<std::string, DisplayObjectPtr>;
+    using MessageLayerMap = std::map<std::string, CMessageLayerEntry>;
+    // Receives the client-to-game mapping: game = (client - offset) * scale.
+    using InputMappingListener = std::function<void(float scale, float offsetX, float offsetY)>;
+
+    // Frames that clear the back buffer even when layers cover it.
+    static constexpr int kInitialClearFrames = 2;
+
+    // Builds the stage for `window` (null: a headless run, drawn in memory at
+    // clientWidth x clientHeight by the software back end). Reads ini.Width,
+    // ini.Height (0: the back-buffer size, written back), ini.SideCut,
+    // ini.SidePicture, ini.SurfaceCacheSize and the software switches.
+    CStage(SDL_Window* window, int clientWidth, int clientHeight);
+    ~CStage();
+    CStage(const CStage&) = delete;
+    CStage& operator=(const CStage&) = delete;
+
+    // Draws one frame: nothing while a movie plays; else clear (the first
+    // frames, or when the root is empty), the root, the transition overlay,
+    // the sliders, the shown message layers, the bars; then presents.
+    void Render();
+    // The stage advance, every frame even when the frame is not drawn: the
+    // movie's end check, then (unless a transition runs) the event pass of the
+    // root, the sliders and the shown message layers.
+    void Update();
+    // Letterbox: the stage matrix, bars, side picture and input mapping for
+    // the current back-buffer size.
+    void UpdateLayout();
+    // After a window size change or full-screen toggle: the OpenGL back
+    // buffer follows the window, a running transition is captured again and
+    // the layout is redone. Does nothing with the software back end (its
+    // window cannot change size). True on failure.
+    bool ChangeDisplayMode();
+    // Writes the back buffer as presented (window resolution, bars included)
+    // to `path` as an RGB PNG. True on failure (logged).
+    bool WriteScreenPng(const std::string& path);
+
+    const std::shared_ptr<CGraphicRenderer>& GetRenderer() const { return m_renderer; }
+    const std::shared_ptr<ILayerFactory>& GetLayerFactory() const { return m_layerFactory; }
+    const std::shared_ptr<ISurfaceFactory>& GetSurfaceFactory() const { return m_surfaceFactory; }
+    const std::shared_ptr<CFileFactory>& GetFileFactory() const { return m_fileFactory; }
+    const std::shared_ptr<CGraphicLoaders>& GetLoaders() const { return m_loaders; }
+    CPng& GetPng() const { return *m_png; }
+    CJpg& GetJpg() const { return *m_jpg; }
+    CSurfaceManager& GetSurfaceManager() const { return *m_surfaceManager; }
+    bool IsSoftwareRenderer() const { return m_software; }
+    SDL_Window* GetWindow() const { return m_window; }
+
+    // The root of the layer tree. Drawn with the stage matrix; while it has
+    // no children (see IDisplayContainer) every frame starts cleared.
+    const DisplayObjectPtr& GetRootLayer() const { return m_root; }
+    void SetRootLayer(DisplayObjectPtr root) { m_root = std::move(root); }
+    SliderMap& GetSliders() { return m_sliders; }
+    MessageLayerMap& GetMessageLayers() { return m_messageLayers; }
+    void SetVideoPlayer(std::shared_ptr<IVideoPlayer> player) { m_video = std::move(player); }
+    const std::shared_ptr<IVideoPlayer>& GetVideoPlayer() const { return m_video; }
+
+    int GetGameWidth() const { return m_gameWidth; }
+    int GetGameHeight() const { return m_gameHeight; }
+    bool GetSideCut() const { return m_sideCut; }
+    // Letterbox results: the game-to-window scale and the window position of
+    // the game's top-left corner.
+    float GetScreenScale() const { return m_layout.scale; }
+    float GetOffsetX() const { return m_layout.offsetX; }
+    float GetOffsetY() const { return m_layout.offsetY; }
+    // Client-to-game scale for the input object.
+    float GetInputScale() const { return m_layout.inputScale; }
+    const CLetterbox& GetLayout() const { return m_layout; }
+    const CMatrix2D& GetStageMatrix() const { return m_stageMatrix; }
+    const CMatrix2D& GetWindowMatrix() const { return m_windowMatrix; }
+    // Called with the input mapping now and after every layout.
+    void SetInputMappingListener(InputMappingListener listener);
+    int GetClearFrames() const { return m_clearFrames; }
+
+    const LayerPtr& GetBarLayer(int index) const { return m_bars[index & 1]; }
+    const SurfacePtr& GetBarSurface() const { return m_barSurface; }
+    const SurfacePtr& GetSidePicture() const { return m_sidePicture; }
+
+    // Transition state: 0 none, 1 crossfade, 2 rule wipe. While it is not 0
+    // the event pass is skipped and the transition layer is drawn over the root.
+    int GetTransitionState() const { return m_transitionState; }
+    void SetTransitionState(int state) { m_transitionState = state; }
+    int GetTransitionProgress() const { return m_transitionProgress; }
+    void SetTransitionProgress(int progress) { m_transitionProgress = progress; }
+    int GetTransitionVague() const { return m_transitionVague; }
+    void SetTransitionVague(int vague) { m_transitionVague = vague; }
+    bool GetNeedCapture() const { return m_needCapture; }
+    void SetNeedCapture(bool need) { m_needCapture = need; }
+    // Runs each drawn frame of a transition before the overlay is drawn (the
+    // capture of the staged picture and the wipe mask).
+    void SetTransitionPrepare(std::function<void()> prepare) {
+        m_transitionPrepare = std::move(prepare);
+    }
+    const LayerPtr& GetTransitionLayer() const { return m_transitionLayer; }
+    const SurfacePtr& GetTransitionMask() const { return m_transitionMask; }
+    const SurfacePtr& GetRuleSurface() const { return m_ruleSurface; }
+    const SurfacePtr& GetScreenshot() const { return m_screenshot; }
+
+  private:
+    void ChooseBackEnd(int clientWidth, int clientHeight);
+    void CreateTransitionSurfaces();
+    void LoadSidePicture(const std::string& name);
+    void PlaceBars();
+    bool RootHasChildren() const;
+    void NotifyInputMapping();
+
+    SDL_Window* m_window;
+    bool m_software = false;
+    std::shared_ptr<CGraphicRenderer> m_renderer;
+    std::shared_ptr<ILayerFactory> m_layerFactory;
+    std::shared_ptr<ISurfaceFactory> m_surfaceFactory;
+    std::shared_ptr<CFileFactory> m_fileFactory;
+    std::shared_ptr<CPng> m_png;
+    std::shared_ptr<CJpg> m_jpg;
+    std::shared_ptr<CPsdLoader> m_psd;
+    std::shared_ptr<CGraphicLoaders> m_loaders;
+    std::unique_ptr<CSurfaceManager> m_surfaceManager;
+    DisplayObjectPtr m_root;
+    SliderMap m_sliders;
+    MessageLayerMap m_messageLayers;
+    std::shared_ptr<IVideoPlayer> m_video;
+
+    int m_gameWidth = 0;
+    int m_gameHeight = 0;
+    bool m_sideCut = false;
+    CLetterbox m_layout;
+    CMatrix2D m_windowMatrix;
+    CMatrix2D m_stageMatrix;
+    InputMappingListener m_inputListener;
+    LayerPtr m_bars[2];
+    SurfacePtr m_barSurface;
+    SurfacePtr m_sidePicture;
+    int m_clearFrames = kInitialClearFrames;
+    bool m_presented = false;  // a frame has been shown
+
+    int m_transitionState = 0;
+    int m_transitionProgress = 0;
+    int m_transitionVague = 0;
+    bool m_needCapture = true;
+    std::function<void()> m_transitionPrepare;
+    LayerPtr m_transitionLayer;
+    SurfacePtr m_transitionMask;
+    SurfacePtr m_ruleSurface;
+    SurfacePtr m_screenshot;
+};
+
+}  // namespace vantrel
