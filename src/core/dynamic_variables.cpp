@@ -25,10 +25,16 @@ CDynamicVariables& CDynamicVariables::instance() {
     return *p;
 }
 
-void CDynamicVariables::destroy() { slot().reset(); }
+void CDynamicVariables::destroy() {
+    slot().reset();
+}
 
-int CDynamicVariables::getInt(const std::string& key) const { return get<int>(m_values, key); }
-bool CDynamicVariables::getBool(const std::string& key) const { return get<bool>(m_values, key); }
+int CDynamicVariables::getInt(const std::string& key) const {
+    return get<int>(m_values, key);
+}
+bool CDynamicVariables::getBool(const std::string& key) const {
+    return get<bool>(m_values, key);
+}
 std::string CDynamicVariables::getString(const std::string& key) const {
     return get<std::string>(m_values, key);
 }

@@ -9,6 +9,7 @@
 #include "core/text_encoding.h"
 #include "debug/log.h"
 #include "graphics/stage/stage.h"
+#include "graphics/tween/tween.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -34,8 +35,10 @@ CVantrel::CVantrel(CGameWindow* window) : m_window(window), m_clock(&CTimerResol
             CInput::instance().setMapping(scale, offsetX, offsetY);
         });
     }
-    // Save data, sound back end, backlog, HTTP, Lua and dialog: each is
-    // created here. The key configuration is a member with its defaults.
+    resetLayerTree();
+    attachLayerInput();
+    // Sound back end, backlog, HTTP, Lua and dialog: each is created here.
+    // The key configuration is a member with its defaults.
     // String literals of expressions are written between apostrophes.
     m_variables.addQuoteCharacter('\'');
     registerTags();
@@ -45,6 +48,7 @@ CVantrel::CVantrel(CGameWindow* window) : m_window(window), m_clock(&CTimerResol
 
 CVantrel::~CVantrel() {
     CLogSink::instance().setDepthProvider(nullptr);
+    detachLayerInput();
 }
 
 void CVantrel::addTag(const char* name, TagMethod method) {
@@ -78,6 +82,25 @@ void CVantrel::registerTags() {
     addTag("skip", &CVantrel::tagSkip);                  // 55
     addTag("hide", &CVantrel::tagHide);                  // 56
     addTag("exec", &CVantrel::tagExec);                  // 58
+    addTag("lyc", &CVantrel::tagLyc);                    // 59
+    addTag("lydel", &CVantrel::tagLyDel);                // 60
+    addTag("lyprop", &CVantrel::tagLyProp);              // 61
+    addTag("lyevent", &CVantrel::tagLyEvent);            // 62
+    addTag("lydrag", &CVantrel::tagLyDrag);              // 63
+    addTag("lyedit", &CVantrel::tagLyEdit);              // 64
+    addTag("animedel", &CVantrel::tagLyDel);             // 70
+    addTag("setonclick", &CVantrel::tagSetOn);           // 71
+    addTag("delonclick", &CVantrel::tagDelOn);           // 72
+    addTag("setonrollover", &CVantrel::tagSetOn);        // 73
+    addTag("delonrollover", &CVantrel::tagDelOn);        // 74
+    addTag("setonrollout", &CVantrel::tagSetOn);         // 75
+    addTag("delonrollout", &CVantrel::tagDelOn);         // 76
+    addTag("setondragin", &CVantrel::tagSetOn);          // 77
+    addTag("delondragin", &CVantrel::tagDelOn);          // 78
+    addTag("setondrag", &CVantrel::tagSetOn);            // 79
+    addTag("delondrag", &CVantrel::tagDelOn);            // 80
+    addTag("setondragout", &CVantrel::tagSetOn);         // 81
+    addTag("delondragout", &CVantrel::tagDelOn);         // 82
     addTag("setonpush", &CVantrel::tagSetOn);            // 83
     addTag("delonpush", &CVantrel::tagDelOn);            // 84
     addTag("setonautomodein", &CVantrel::tagSetOn);      // 85
@@ -104,6 +127,7 @@ void CVantrel::registerTags() {
     addTag("delondirchg", &CVantrel::tagDelOn);          // 106
     addTag("setonsoundfinish", &CVantrel::tagSetOn);     // 107
     addTag("delonsoundfinish", &CVantrel::tagDelOn);     // 108
+    addTag("flip", &CVantrel::tagFlip);                  // 109
     addTag("vibrate", &CVantrel::tagIgnored);            // 126
     addTag("if", &CVantrel::tagIf);                      // 128
     addTag("else", &CVantrel::tagElse);                  // 129
@@ -185,8 +209,9 @@ bool CVantrel::initialise() {
     m_luaLoadHandler.clear();
     // Debug server and debugger channel: dropped here.
 
-    // 8. Display stage: a new root layer, and the message layers "backlog"
-    // and "" are created here.
+    // 8. A new root layer. Message layers: the message layers "backlog" and
+    // "" are created here.
+    resetLayerTree();
 
     // 9.
     m_variables.setSystemDefaults();
@@ -194,8 +219,8 @@ bool CVantrel::initialise() {
     // 11.
     m_variables.setSystemVariables(dv.getString("GameDataPath"), dv.getString("SaveDataPath"));
     m_previousDirection = m_direction;
-    // Sound: the volumes follow the variables here. Save data: the replay
-    // lists are cleared here.
+    // Sound: the volumes follow the variables here.
+    m_saveData.clearReplayLists();
 
     // 12. Debug server: started here when ini.DebugServer holds a port in
     // 1024..49151.
@@ -307,17 +332,18 @@ void CVantrel::showGlyph() {
     if (!set || layer.empty()) return;
     m_shownGlyph = layer;
     m_shownGlyphHoming = glyph.homing;
-    // Layer tree: without homing the layer is made visible where it stands;
-    // with homing it is placed at the glyph position, moved into the glyph
-    // holder and attached after the last character of the current message
-    // layer, and its name is taken out of the layer tree.
+    // Message layers: with homing the layer is placed at the glyph position,
+    // moved into the glyph holder and attached after the last character of
+    // the current message layer, and its name is taken out of the layer tree.
+    if (VantrelLayerPtr node = m_rootLayer->GetLayer(layer)) node->SetVisible(true);
 }
 
 void CVantrel::hideGlyph() {
     m_caret.input = false;
     if (m_shownGlyph.empty()) return;
-    // Layer tree: the glyph layer is made invisible; a homing glyph leaves
-    // the glyph holder and the message layer and goes back into the tree.
+    // Message layers: a homing glyph leaves the glyph holder and the message
+    // layer and goes back into the tree here.
+    if (VantrelLayerPtr node = m_rootLayer->GetLayer(m_shownGlyph)) node->SetVisible(false);
     m_shownGlyph.clear();
     m_shownGlyphHoming = false;
 }
@@ -482,18 +508,34 @@ void CVantrel::applyDisplayTweens(const char*) {
     // "hide" display tweens are applied here.
 }
 
-void CVantrel::fadeOutLayer(const std::string&) {
-    // Layer tree: the layer's tweens finish, then a linear 1000 ms tween
-    // takes its opacity to 0.
+void CVantrel::fadeOutLayer(const std::string& name) {
+    VantrelLayerPtr node = m_rootLayer->GetLayer(name);
+    if (!node) return;
+    node->FinishTweens();
+    std::weak_ptr<CVantrelLayer> target = node;
+    node->AddTween(RegisterTween(std::make_unique<TTween<int>>(
+        [target](int alpha) {
+            if (auto layer = target.lock()) layer->SetAlpha(alpha);
+        },
+        node->GetAlpha(), 0, kLayerFadeTime)));
 }
 
-void CVantrel::fadeInLayer(const std::string&) {
-    // Layer tree: the layer's tweens finish, its opacity becomes 0, it is made
-    // visible and a linear 1000 ms tween takes its opacity to 255.
+void CVantrel::fadeInLayer(const std::string& name) {
+    VantrelLayerPtr node = m_rootLayer->GetLayer(name);
+    if (!node) return;
+    node->FinishTweens();
+    node->SetAlpha(0);
+    node->SetVisible(true);
+    std::weak_ptr<CVantrelLayer> target = node;
+    node->AddTween(RegisterTween(std::make_unique<TTween<int>>(
+        [target](int alpha) {
+            if (auto layer = target.lock()) layer->SetAlpha(alpha);
+        },
+        0, 255, kLayerFadeTime)));
 }
 
-void CVantrel::setLayerVisible(const std::string&, bool) {
-    // Layer tree: the layer of this path is shown or hidden.
+void CVantrel::setLayerVisible(const std::string& name, bool visible) {
+    if (VantrelLayerPtr node = m_rootLayer->GetLayer(name)) node->SetVisible(visible);
 }
 
 bool CVantrel::luaTagFilter(CScriptBlock&) {

@@ -13,6 +13,8 @@
 
 #include "core/key_config.h"
 #include "core/tag_table.h"
+#include "graphics/vantrel_layer.h"
+#include "save/save_data.h"
 #include "script/scenario_loader.h"
 #include "script/script_block.h"
 #include "variable/vantrel_variables.h"
@@ -22,6 +24,8 @@ namespace vantrel {
 class CGameWindow;
 class CStage;
 class IClock;
+class ILayerFactory;
+class ISurfaceManager;
 
 // The scenario interpreter. It owns the script position and the call stack,
 // the scenario caches, the variable store, the tag table and the engine
@@ -160,6 +164,8 @@ class CVantrel {
     static constexpr const char* kAutoSaveFile = "autosave.dat";
     static constexpr int kDebugReloadKey = 116;  // F5
     static constexpr size_t kFileCopyPiece = 1048576;
+    // Fade of the layers hidden with the message layers or by the backlog (ms).
+    static constexpr int kLayerFadeTime = 1000;
 
     // `window` is the main window (title, full screen); null runs without one.
     explicit CVantrel(CGameWindow* window = nullptr);
@@ -214,6 +220,15 @@ class CVantrel {
     // Fires at once in the statuses that take scenario work (0, 1, 3, 4);
     // otherwise keeps the record until the status is restored.
     void fireHandlerRecordWhenPossible(const CScriptBlock& record);
+
+    // The entry point of layer events: a non-penetrating click (or rollover)
+    // is dropped when one was already taken in this frame; what passes is
+    // fired when the status takes records, else kept until it is restored.
+    void fireLayerEvent(int kind, bool penetration, const CScriptBlock& record);
+
+    // The root of the layer tree (never null).
+    const std::shared_ptr<CVantrelLayer>& rootLayer() const { return m_rootLayer; }
+    CSaveData& saveData() { return m_saveData; }
 
     // Runs `call` at the start of the next frame.
     void callNextFrame(std::function<void()> call);
@@ -341,6 +356,41 @@ class CVantrel {
     // The engine-event record slot of a tag name without its "seton" or
     // "delon" (such as "hidein"); null for other names.
     CScriptBlock* engineEventRecord(std::string_view event);
+    // Layer tree.
+    void tagLyc(CScriptBlock& block, bool replay);
+    void tagLyDel(CScriptBlock& block, bool replay);
+    void tagLyProp(CScriptBlock& block, bool replay);
+    void tagLyEvent(CScriptBlock& block, bool replay);
+    void tagLyDrag(CScriptBlock& block, bool replay);
+    void tagLyEdit(CScriptBlock& block, bool replay);
+    void tagFlip(CScriptBlock& block, bool replay);
+    // The layer-event kind of a seton/delon tag name without its prefix
+    // ("click" ... "dragout"); -1 for other names.
+    static int layerEventKind(std::string_view event);
+    // The layer forms of the seton/delon tags (`record` is the block with
+    // its file filled in).
+    void setOnLayer(int kind, const CScriptBlock& record, bool replay);
+    void delOnLayer(int kind, const CScriptBlock& record, bool replay);
+    // Removes the layer `id` with its descendants (staged) and, unless
+    // replaying, their records.
+    void deleteLayer(const std::string& id, bool replay);
+    // The handler a layer keeps for an event: it hands the event with a copy
+    // of the setting block to fireLayerEvent.
+    ILayer::EventHandler layerEventHandler(int kind, bool penetration, const CScriptBlock& block);
+    // "file(line): [name attribute="value"] message" at `level`.
+    void layerError(int level, const CScriptBlock& block, const char* attribute,
+                    const char* message) const;
+    // Where layers and their images come from (null while there is no stage).
+    ILayerFactory* layerFactory() const;
+    ISurfaceManager* surfaceManager() const;
+    // A new empty root for the layer tree.
+    void resetLayerTree();
+    // The event pass of the layer tree.
+    void processLayerEvents();
+    // Layers read the mouse through the engine's input object while the
+    // engine exists.
+    void attachLayerInput();
+    void detachLayerInput();
 
     CGameWindow* m_window;
     IClock* m_clock;
@@ -348,9 +398,15 @@ class CVantrel {
 
     // The display stage (renderer, layer tree, message layers, video).
     std::unique_ptr<CStage> m_stage;
+    // The root of the layer tree, also in the stage's root slot. It goes
+    // before the stage: its nodes give their images back to the stage's
+    // surface cache.
+    std::shared_ptr<CVantrelLayer> m_rootLayer;
+    std::shared_ptr<ILayerInput> m_layerInput;
     CVantrelVariables m_variables;
-    // Save data, backlog, sound managers, HTTP, Lua, dialog, debug server and
-    // debugger channel are owned here.
+    CSaveData m_saveData;
+    // Backlog, sound managers, HTTP, Lua, dialog, debug server and debugger
+    // channel are owned here.
     CTagTable m_tags;
     CScenarioLoader m_scenarios;
     // Executed block indices per file; a block not yet executed is unread.
@@ -413,6 +469,10 @@ class CVantrel {
     std::string m_luaOnClickWaitOut;
     std::string m_luaSaveHandler;
     std::string m_luaLoadHandler;
+
+    // A non-penetrating layer click / rollover was taken in this frame.
+    bool m_layerClickTaken = false;
+    bool m_layerRolloverTaken = false;
 
     int m_videoSkipMode = 0;
     int m_transitionTween = 0;

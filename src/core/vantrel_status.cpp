@@ -28,11 +28,13 @@ void CVantrel::update(uint32_t time) {
     reapDesktopHandlers();
     // 2. The stage advances (video end, layer events).
     //    Sound: both sound managers are updated here.
-    if (m_stage) m_stage->Update();
+    processLayerEvents();
     // 3. Debugger channel (debug mode 2) and debug server: the collected log
     //    text is sent and both are polled here.
-    // 4. Layer events: the two first-click flags of this frame are cleared
-    //    here. Sound: the volumes follow the variables here.
+    // 4. The first-click and first-rollover flags of layer events are
+    //    cleared. Sound: the volumes follow the variables here.
+    m_layerClickTaken = false;
+    m_layerRolloverTaken = false;
     // 5.
     runLuaHook(m_luaOnEnterFrame, "onEnterFrame");
     // 6.
@@ -142,7 +144,7 @@ CVantrel::Step CVantrel::stepWaiting() {
     if (!m_inRightClick && ((m_hideAllowed && roleActive(kRoleHide)) || m_requestHide)) {
         m_requestHide = false;
         setStatus(kHidden);
-        // Display stage: the root layer is hidden (SetHidden(true)) here.
+        m_rootLayer->SetHidden(true);
         for (const std::string& name : m_hideList) fadeOutLayer(name);
         applyDisplayTweens("hide");
         hideGlyph();
@@ -273,7 +275,7 @@ CVantrel::Step CVantrel::stepTransition() {
 
 void CVantrel::leaveHidden() {
     restoreStatus();
-    // Display stage: the root layer is shown again (SetHidden(false)) here.
+    m_rootLayer->SetHidden(false);
     for (const std::string& name : m_hideList) fadeInLayer(name);
     applyDisplayTweens("show");
 }
@@ -285,7 +287,7 @@ CVantrel::Step CVantrel::stepHidden() {
 
 void CVantrel::leaveBacklog() {
     restoreStatus();
-    // Display stage: the root layer is shown again (SetHidden(false)) here.
+    m_rootLayer->SetHidden(false);
     for (const std::string& name : m_backlogList) fadeInLayer(name);
     applyDisplayTweens("show");
     auto icon = m_backlogIcons.find(m_currentMessageLayer);

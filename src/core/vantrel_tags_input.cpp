@@ -98,7 +98,7 @@ CScriptBlock* CVantrel::engineEventRecord(std::string_view event) {
     return nullptr;
 }
 
-void CVantrel::tagSetOn(CScriptBlock& block, bool) {
+void CVantrel::tagSetOn(CScriptBlock& block, bool replay) {
     CScriptBlock record = block;
     // A label alone refers to the file that set the handler, not to the file
     // that happens to run when it fires. A record with neither file nor label
@@ -114,12 +114,12 @@ void CVantrel::tagSetOn(CScriptBlock& block, bool) {
         // Sound: without `id` the record is attached to the current music,
         // with `id` to the sound of that effect channel if it has one; it is
         // fired through fireHandlerRecordWhenPossible when the sound ends.
+    } else if (const int kind = layerEventKind(event); kind >= 0) {
+        setOnLayer(kind, record, replay);
     }
-    // Layer events: setonclick, setonrollover, ... attach the record to the
-    // layer named by `id` here.
 }
 
-void CVantrel::tagDelOn(CScriptBlock& block, bool) {
+void CVantrel::tagDelOn(CScriptBlock& block, bool replay) {
     const std::string_view event = eventName(block.name());
     if (event == "push") {
         m_keyHandlers.erase(block.getInt("key"));
@@ -128,8 +128,9 @@ void CVantrel::tagDelOn(CScriptBlock& block, bool) {
     } else if (event == "soundfinish") {
         // Sound: the finish record of the current music (without `id`) or of
         // the effect channel's sound is removed here.
+    } else if (const int kind = layerEventKind(event); kind >= 0) {
+        delOnLayer(kind, block, replay);
     }
-    // Layer events: delonclick, ... remove the layer's record here.
 }
 
 }  // namespace vantrel

@@ -107,6 +107,12 @@ void CDisplayObject::Process(const CMatrix2D& matrix, float opacity, bool draw) 
     }
 }
 
+void CDisplayObject::RefreshWorldMatrix() {
+    m_world = m_parent;
+    ApplyTransform(m_world);
+    m_flags &= ~FLAG_MATRIX;
+}
+
 void CDisplayObject::ProcessEvents(const CMatrix2D&, float, int) {}
 
 void CDisplayObject::Draw(const CMatrix2D&, float, int) {}

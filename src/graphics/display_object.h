@@ -114,6 +114,9 @@ class CDisplayObject : public virtual IDisplayObject {
     const CMatrix2D& GetWorldMatrix() const { return m_world; }
 
   protected:
+    // Recomputes the world matrix from the last parent matrix seen (after a
+    // move made between frames, so hit tests see the new place at once).
+    void RefreshWorldMatrix();
     void AddFlags(int bits) { m_flags |= bits; }
     int RawFlags() const { return m_flags; }
     void ClearFlags(int bits) { m_flags &= ~bits; }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "graphics/surface.h"
+#include "graphics/surface_manager_interface.h"
 
 namespace vantrel {
 
@@ -16,17 +17,17 @@ class CGraphicLoaders;
 // Named-image cache. Every image a layer shows is acquired here by name and
 // released when the layer lets it go; images in use are shared, and released
 // ones stay cached while the byte budget allows, the oldest evicted first.
-class CSurfaceManager {
+class CSurfaceManager : public ISurfaceManager {
   public:
     CSurfaceManager(std::shared_ptr<ISurfaceFactory> factory,
                     std::shared_ptr<CGraphicLoaders> loaders, int64_t budget);
 
     // The image `name`: shared when in use, taken back from the cache, or
     // loaded (after trimming the cache). Empty when it does not load.
-    SurfacePtr Acquire(const std::string& name);
+    SurfacePtr Acquire(const std::string& name) override;
     // One user less. The last release caches the image, or lets it go when
     // the budget is exceeded. Surfaces the manager does not hold are ignored.
-    void Release(const SurfacePtr& surface);
+    void Release(const SurfacePtr& surface) override;
     // Drops the oldest cached images while the total exceeds the budget.
     void Trim();
     // Drops the cached image `name` (an image in use stays).

@@ -1,0 +1,54 @@
+#include "save/save_data.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+const CSaveData::BlockList& CSaveData::layerBlocks(const std::string& id) const {
+    static const BlockList kNone;
+    auto it = m_layerBlocks.find(id);
+    return it == m_layerBlocks.end() ? kNone : it->second;
+}
+
+void CSaveData::resetLayerBlocks(const std::string& id, const CScriptBlock& block) {
+    m_layerBlocks[id].assign(1, block);
+}
+
+void CSaveData::appendLayerBlock(const std::string& id, const CScriptBlock& block) {
+    m_layerBlocks[id].push_back(block);
+}
+
+void CSaveData::mergeLayerBlock(const std::string& id, const CScriptBlock& block, bool append) {
+    auto it = m_layerBlocks.find(id);
+    if (it != m_layerBlocks.end()) {
+        for (CScriptBlock& record : it->second) {
+            if (record.name() != block.name()) continue;
+            for (const CScriptBlock::Param& p : block) record.set(p.key, p.value);
+            return;
+        }
+    }
+    if (append) m_layerBlocks[id].push_back(block);
+}
+
+void CSaveData::removeLayerBlock(const std::string& id, std::string_view name, bool all) {
+    auto it = m_layerBlocks.find(id);
+    if (it == m_layerBlocks.end()) return;
+    BlockList& list = it->second;
+    if (all) {
+        std::erase_if(list, [name](const CScriptBlock& b) { return b.name() == name; });
+        return;
+    }
+    auto found = std::find_if(list.begin(), list.end(),
+                              [name](const CScriptBlock& b) { return b.name() == name; });
+    if (found != list.end()) list.erase(found);
+}
+
+void CSaveData::eraseLayerBlocks(const std::string& id) {
+    m_layerBlocks.erase(id);
+}
+
+void CSaveData::clearReplayLists() {
+    m_layerBlocks.clear();
+}
+
+}  // namespace vantrel
