@@ -3,11 +3,13 @@
 // (CGraphicLoaders::LoadFile: open by name, read, decode into a new surface)
 // against the bare libpng / libjpeg decode of the same bytes, already in
 // memory, into a new buffer with the same output format and settings. Ends
-// with the ratio of each pair (target: at most 1.05).
+// with the ratio of each pair, by median and by fastest repetition (target:
+// at most 1.05).
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -138,12 +140,18 @@ void LoadThroughLoaders(benchmark::State& state, const std::string& path) {
 void BM_Png_LoadFile(benchmark::State& state) {
     LoadThroughLoaders(state, Data().pngPath);
 }
-BENCHMARK(BM_Png_LoadFile)->Unit(benchmark::kMillisecond);
+// The machine is shared with other work: the fastest repetition is the
+// figure least disturbed by it, so it is reported beside the median.
+double Fastest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(BM_Png_LoadFile)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_Jpeg_LoadFile(benchmark::State& state) {
     LoadThroughLoaders(state, Data().jpegPath);
 }
-BENCHMARK(BM_Jpeg_LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jpeg_LoadFile)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 // The engine's JPEG decode alone, from the bytes in memory (what movie frames use).
 void BM_Jpeg_Decode(benchmark::State& state) {
@@ -158,7 +166,7 @@ void BM_Jpeg_Decode(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
 }
-BENCHMARK(BM_Jpeg_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jpeg_Decode)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 struct MemoryReader {
     const std::string* bytes;
@@ -192,7 +200,7 @@ void BM_Png_BareLibpng(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
 }
-BENCHMARK(BM_Png_BareLibpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png_BareLibpng)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_Jpeg_BareLibjpeg(benchmark::State& state) {
     const std::string& bytes = Data().jpeg;
@@ -223,19 +231,23 @@ void BM_Jpeg_BareLibjpeg(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
 }
-BENCHMARK(BM_Jpeg_BareLibjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jpeg_BareLibjpeg)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 // Keeps the median time of each benchmark for the closing table.
 class MedianReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
             if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !repeated))
                 times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (run.aggregate_name == "min" || (run.aggregate_name.empty() && !repeated))
+                fastest[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     bool repeated = true;
     std::map<std::string, double> times;
+    std::map<std::string, double> fastest;
 };
 
 }  // namespace
@@ -272,10 +284,15 @@ int main(int argc, char** argv) {
         {"JPEG LoadFile", "BM_Jpeg_LoadFile", "BM_Jpeg_BareLibjpeg"},
         {"JPEG Decode (bytes in memory)", "BM_Jpeg_Decode", "BM_Jpeg_BareLibjpeg"},
     };
-    std::printf("\n%-32s %10s %10s %8s   (median CPU time)\n", "engine", "ms", "bare ms", "ratio");
+    std::printf("\n%-30s %27s %27s\n", "", "median CPU time", "fastest CPU time");
+    std::printf("%-30s %9s %9s %7s %9s %9s %7s\n", "engine", "ms", "bare ms", "ratio", "ms",
+                "bare ms", "ratio");
     for (const Pair& p : pairs) {
         const double ours = reporter.times[p.ours], bare = reporter.times[p.bare];
-        std::printf("%-32s %10.3f %10.3f %8.3f\n", p.label, ours, bare, bare > 0 ? ours / bare : 0);
+        const double oursBest = reporter.fastest[p.ours], bareBest = reporter.fastest[p.bare];
+        std::printf("%-30s %9.3f %9.3f %7.3f %9.3f %9.3f %7.3f\n", p.label, ours, bare,
+                    bare > 0 ? ours / bare : 0, oursBest, bareBest,
+                    bareBest > 0 ? oursBest / bareBest : 0);
     }
     std::printf("(PNG %zu bytes, JPEG %zu bytes, %dx%d)\n", Data().png.size(), Data().jpeg.size(),
                 kW, kH);

@@ -32,16 +32,16 @@ class BadInput : public ::testing::Test {
     }
 
     static std::string ValidPng() {
-        test::PngSpec spec;
-        spec.width = 32;
-        spec.height = 32;
-        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        test::PngFixture fixture;
+        fixture.width = 32;
+        fixture.height = 32;
+        fixture.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         for (int y = 0; y < 32; ++y) {
             std::vector<uint8_t> row;
             for (int x = 0; x < 32 * 4; ++x) row.push_back(uint8_t(x * y + 3));
-            spec.rows.push_back(row);
+            fixture.rows.push_back(row);
         }
-        return test::MakePng(spec);
+        return test::MakePng(fixture);
     }
     static std::string ValidJpeg() {
         std::vector<uint8_t> px;

@@ -18,7 +18,7 @@ void PutBig(std::string& s, uint32_t value, int bytes) {
 }
 }  // namespace
 
-std::string MakePng(const PngSpec& spec) {
+std::string MakePng(const PngFixture& fixture) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -27,22 +27,23 @@ std::string MakePng(const PngSpec& spec) {
         throw std::runtime_error("fixture PNG could not be written");
     }
     png_set_write_fn(png, &out, AppendPng, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, fixture.width, fixture.height, fixture.depth, fixture.colorType,
+                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < fixture.palette.size(); i += 3)
+        palette.push_back({fixture.palette[i], fixture.palette[i + 1], fixture.palette[i + 2]});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.greyKey >= 0) {
+    if (!fixture.paletteAlpha.empty())
+        png_set_tRNS(png, info, fixture.paletteAlpha.data(), int(fixture.paletteAlpha.size()),
+                     nullptr);
+    if (fixture.greyKey >= 0) {
         png_color_16 key{};
-        key.gray = png_uint_16(spec.greyKey);
+        key.gray = png_uint_16(fixture.greyKey);
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     std::vector<png_text> texts;
-    for (const auto& [k, v] : spec.texts) {
+    for (const auto& [k, v] : fixture.texts) {
         png_text t{};
         t.compression = PNG_TEXT_COMPRESSION_NONE;
         t.key = const_cast<char*>(k.c_str());
@@ -52,7 +53,7 @@ std::string MakePng(const PngSpec& spec) {
     if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
     png_write_info(png, info);
     std::vector<png_bytep> rows;
-    for (const auto& r : spec.rows) rows.push_back(const_cast<png_bytep>(r.data()));
+    for (const auto& r : fixture.rows) rows.push_back(const_cast<png_bytep>(r.data()));
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

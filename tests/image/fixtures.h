@@ -12,7 +12,7 @@ namespace vantrel::test {
 // Encodes a PNG with libpng. `rows` holds height rows of packed samples in
 // the file's own layout (bit depth and channels of `colorType`, 16-bit
 // samples big-endian).
-struct PngSpec {
+struct PngFixture {
     int width = 1;
     int height = 1;
     int colorType = 0;  // PNG_COLOR_TYPE_*
@@ -24,7 +24,7 @@ struct PngSpec {
     int greyKey = -1;                   // tRNS grey value for grey images
     std::map<std::string, std::string> texts;
 };
-std::string MakePng(const PngSpec& spec);
+std::string MakePng(const PngFixture& fixture);
 
 // Encodes a JPEG with libjpeg at the given quality: `components` 3 (pixels
 // r, g, b) or 1 (grey).

@@ -37,9 +37,9 @@ class LoadFile : public ::testing::Test {
     std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
     // Marker images told apart by size: PNG 1 wide, JPEG 8, PSD 3.
     void WritePng(const std::string& name) const {
-        test::PngSpec spec;
-        spec.rows = {{5}};
-        dir.write(name, test::MakePng(spec));
+        test::PngFixture fixture;
+        fixture.rows = {{5}};
+        dir.write(name, test::MakePng(fixture));
     }
     void WriteJpeg(const std::string& name) const {
         dir.write(name, test::MakeJpeg(8, 8, 3, std::vector<uint8_t>(8 * 8 * 3, 77)));

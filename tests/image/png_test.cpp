@@ -14,7 +14,7 @@ namespace {
 
 using test::Bgra;
 using test::PixelAt;
-using test::PngSpec;
+using test::PngFixture;
 
 class PngTest : public ::testing::Test {
   protected:
@@ -36,14 +36,14 @@ std::vector<uint8_t> Row(std::initializer_list<int> bytes) {
 }
 
 TEST_F(PngTest, OneBitGreyBecomesBytesOfZeroAnd255) {
-    PngSpec spec;
-    spec.width = 8;
-    spec.height = 2;
-    spec.depth = 1;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows = {Row({0b10110001}), Row({0b01001110})};
+    PngFixture fixture;
+    fixture.width = 8;
+    fixture.height = 2;
+    fixture.depth = 1;
+    fixture.colorType = PNG_COLOR_TYPE_GRAY;
+    fixture.rows = {Row({0b10110001}), Row({0b01001110})};
     CSurface s;
-    ASSERT_FALSE(LoadBytes(test::MakePng(spec), &s));
+    ASSERT_FALSE(LoadBytes(test::MakePng(fixture), &s));
     ASSERT_EQ(s.GetPixelBits(), ISurface::PIXEL_8);
     const char* expect[2] = {"10110001", "01001110"};
     for (int y = 0; y < 2; ++y)
@@ -54,12 +54,12 @@ TEST_F(PngTest, OneBitGreyBecomesBytesOfZeroAnd255) {
 TEST_F(PngTest, ColourTypesAndDepths) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngFixture fixture;
         int format;
         Bgra first, second;  // the two pixels of a 2x1 image
     };
-    auto spec = [](int type, int depth, std::vector<uint8_t> row) {
-        PngSpec s;
+    auto twoPixels = [](int type, int depth, std::vector<uint8_t> row) {
+        PngFixture s;
         s.width = 2;
         s.colorType = type;
         s.depth = depth;
@@ -68,7 +68,7 @@ TEST_F(PngTest, ColourTypesAndDepths) {
     };
     std::vector<Case> cases;
     {
-        PngSpec s = spec(PNG_COLOR_TYPE_PALETTE, 8, Row({1, 0}));
+        PngFixture s = twoPixels(PNG_COLOR_TYPE_PALETTE, 8, Row({1, 0}));
         s.palette = {10, 20, 30, 200, 150, 100};
         cases.push_back({"palette without tRNS",
                          s,
@@ -78,47 +78,47 @@ TEST_F(PngTest, ColourTypesAndDepths) {
         s.paletteAlpha = {77};  // entry 1 has no tRNS value: opaque
         cases.push_back(
             {"palette with tRNS", s, ISurface::PIXEL_32, {100, 150, 200, 255}, {30, 20, 10, 77}});
-        PngSpec four = spec(PNG_COLOR_TYPE_PALETTE, 4, Row({0x10}));
+        PngFixture four = twoPixels(PNG_COLOR_TYPE_PALETTE, 4, Row({0x10}));
         four.palette = s.palette;
         cases.push_back(
             {"4-bit palette", four, ISurface::PIXEL_24, {100, 150, 200, 255}, {30, 20, 10, 255}});
     }
     cases.push_back({"16-bit RGBA keeps the high bytes",
-                     spec(PNG_COLOR_TYPE_RGB_ALPHA, 16,
-                          Row({0x12, 0x99, 0x34, 0x99, 0x56, 0x99, 0x80, 0x01, 0xFF, 0, 0, 0xFF, 0,
-                               0, 0xFF, 0xFF})),
+                     twoPixels(PNG_COLOR_TYPE_RGB_ALPHA, 16,
+                               Row({0x12, 0x99, 0x34, 0x99, 0x56, 0x99, 0x80, 0x01, 0xFF, 0, 0,
+                                    0xFF, 0, 0, 0xFF, 0xFF})),
                      ISurface::PIXEL_32,
                      {0x56, 0x34, 0x12, 0x80},
                      {0, 0, 0xFF, 0xFF}});
     cases.push_back({"8-bit RGBA",
-                     spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, Row({1, 2, 3, 4, 5, 6, 7, 0})),
+                     twoPixels(PNG_COLOR_TYPE_RGB_ALPHA, 8, Row({1, 2, 3, 4, 5, 6, 7, 0})),
                      ISurface::PIXEL_32,
                      {3, 2, 1, 4},
                      {7, 6, 5, 0}});
     cases.push_back({"8-bit RGB gets an opaque filler",
-                     spec(PNG_COLOR_TYPE_RGB, 8, Row({1, 2, 3, 250, 251, 252})),
+                     twoPixels(PNG_COLOR_TYPE_RGB, 8, Row({1, 2, 3, 250, 251, 252})),
                      ISurface::PIXEL_24,
                      {3, 2, 1, 255},
                      {252, 251, 250, 255}});
     cases.push_back({"16-bit RGB",
-                     spec(PNG_COLOR_TYPE_RGB, 16, Row({1, 0, 2, 0, 3, 0, 4, 9, 5, 9, 6, 9})),
+                     twoPixels(PNG_COLOR_TYPE_RGB, 16, Row({1, 0, 2, 0, 3, 0, 4, 9, 5, 9, 6, 9})),
                      ISurface::PIXEL_24,
                      {3, 2, 1, 255},
                      {6, 5, 4, 255}});
     cases.push_back({"grey with alpha becomes colour with alpha",
-                     spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, Row({40, 128, 200, 255})),
+                     twoPixels(PNG_COLOR_TYPE_GRAY_ALPHA, 8, Row({40, 128, 200, 255})),
                      ISurface::PIXEL_32,
                      {40, 40, 40, 128},
                      {200, 200, 200, 255}});
     cases.push_back({"16-bit grey with alpha",
-                     spec(PNG_COLOR_TYPE_GRAY_ALPHA, 16, Row({40, 1, 128, 1, 200, 1, 255, 1})),
+                     twoPixels(PNG_COLOR_TYPE_GRAY_ALPHA, 16, Row({40, 1, 128, 1, 200, 1, 255, 1})),
                      ISurface::PIXEL_32,
                      {40, 40, 40, 128},
                      {200, 200, 200, 255}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSurface s;
-        ASSERT_FALSE(LoadBytes(test::MakePng(c.spec), &s));
+        ASSERT_FALSE(LoadBytes(test::MakePng(c.fixture), &s));
         ASSERT_EQ(s.GetPixelBits(), c.format);
         ASSERT_EQ(s.GetWidth(), 2);
         Bgra p0 = PixelAt(s, 0, 0), p1 = PixelAt(s, 1, 0);
@@ -142,14 +142,14 @@ TEST_F(PngTest, GreyDepthsExpandAndTransparencyIsIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);
-        PngSpec spec;
-        spec.width = 2;
-        spec.depth = c.depth;
-        spec.colorType = PNG_COLOR_TYPE_GRAY;
-        spec.rows = {c.row};
-        spec.greyKey = 0;  // a tRNS chunk that a grey surface cannot carry
+        PngFixture fixture;
+        fixture.width = 2;
+        fixture.depth = c.depth;
+        fixture.colorType = PNG_COLOR_TYPE_GRAY;
+        fixture.rows = {c.row};
+        fixture.greyKey = 0;  // a tRNS chunk that a grey surface cannot carry
         CSurface s;
-        ASSERT_FALSE(LoadBytes(test::MakePng(spec), &s));
+        ASSERT_FALSE(LoadBytes(test::MakePng(fixture), &s));
         ASSERT_EQ(s.GetPixelBits(), ISurface::PIXEL_8);
         EXPECT_EQ(s.GetLine(0)[0], c.first);
         EXPECT_EQ(s.GetLine(0)[1], c.second);
@@ -157,19 +157,19 @@ TEST_F(PngTest, GreyDepthsExpandAndTransparencyIsIgnored) {
 }
 
 TEST_F(PngTest, InterlacedImageGivesTheSamePixels) {
-    PngSpec spec;
-    spec.width = 9;
-    spec.height = 9;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
+    PngFixture fixture;
+    fixture.width = 9;
+    fixture.height = 9;
+    fixture.colorType = PNG_COLOR_TYPE_RGB;
     for (int y = 0; y < 9; ++y) {
         std::vector<uint8_t> row;
         for (int x = 0; x < 9; ++x) row.insert(row.end(), {uint8_t(x * 20), uint8_t(y * 20), 7});
-        spec.rows.push_back(row);
+        fixture.rows.push_back(row);
     }
     CSurface plain, interlaced;
-    ASSERT_FALSE(LoadBytes(test::MakePng(spec), &plain));
-    spec.interlaced = true;
-    ASSERT_FALSE(LoadBytes(test::MakePng(spec), &interlaced));
+    ASSERT_FALSE(LoadBytes(test::MakePng(fixture), &plain));
+    fixture.interlaced = true;
+    ASSERT_FALSE(LoadBytes(test::MakePng(fixture), &interlaced));
     ASSERT_EQ(interlaced.GetByteSize(), plain.GetByteSize());
     EXPECT_EQ(0, std::memcmp(plain.GetLine(0), interlaced.GetLine(0), plain.GetByteSize()));
     EXPECT_EQ(PixelAt(interlaced, 8, 3).r, 160);
@@ -177,14 +177,14 @@ TEST_F(PngTest, InterlacedImageGivesTheSamePixels) {
 }
 
 TEST_F(PngTest, TextChunksFillTheMapAlsoWithoutASurface) {
-    PngSpec spec;
-    spec.rows = {Row({9})};
-    spec.texts = {{"Title", "bg01"}, {"Comment", "two words"}};
-    ASSERT_FALSE(LoadBytes(test::MakePng(spec), nullptr));
+    PngFixture fixture;
+    fixture.rows = {Row({9})};
+    fixture.texts = {{"Title", "bg01"}, {"Comment", "two words"}};
+    ASSERT_FALSE(LoadBytes(test::MakePng(fixture), nullptr));
     EXPECT_EQ(png.GetTexts(), (CPng::TextMap{{"Title", "bg01"}, {"Comment", "two words"}}));
-    spec.texts = {{"Other", "x"}};
+    fixture.texts = {{"Other", "x"}};
     CSurface s;
-    ASSERT_FALSE(LoadBytes(test::MakePng(spec), &s));
+    ASSERT_FALSE(LoadBytes(test::MakePng(fixture), &s));
     EXPECT_EQ(png.GetTexts(), (CPng::TextMap{{"Other", "x"}}));
 }
 
