@@ -108,9 +108,8 @@ void CVantrelLayer::CollectLayers(const std::string& prefix, LayerMap& map,
     }
 }
 
-void CVantrelLayer::ApplyProperties(const Attributes& attributes) {
-    const DisplayObjectPtr page = GetBackPage();
-    if (!page) return;
+void ApplyDisplayProperties(IDisplayObject& object, const CVantrelLayer::Attributes& attributes) {
+    IDisplayObject* page = &object;
     auto find = [&attributes](const char* key) -> const std::string* {
         auto it = attributes.find(key);
         return it == attributes.end() ? nullptr : &it->second;
@@ -149,6 +148,10 @@ void CVantrelLayer::ApplyProperties(const Attributes& attributes) {
         else if (*v == "multiply")
             page->SetLayerMode(2);
     }
+}
+
+void CVantrelLayer::ApplyProperties(const Attributes& attributes) {
+    if (const DisplayObjectPtr page = GetBackPage()) ApplyDisplayProperties(*page, attributes);
 }
 
 void CVantrelLayer::AddTween(int handle) {
