@@ -360,12 +360,23 @@ TEST_F(TweenTags, TargetsParamsAndMessages) {
     EXPECT_EQ(a->GetXScale(), 0x18000);
     EXPECT_EQ(records("a")[0].get("xscale"), "150");
 
+    // The easing curve comes from "ease".
+    tag("lytween", {{"id", "a"},
+                    {"param", "top"},
+                    {"from", "0"},
+                    {"to", "100"},
+                    {"msec", "100"},
+                    {"ease", "easein_quad"}});
+    frameAt(kT + 200);
+    frameAt(kT + 250);
+    EXPECT_EQ(a->GetTop(), 25);
+
     // "!" is the root.
     tag("lytween",
         {{"id", "!"}, {"param", "rotate"}, {"from", "0"}, {"to", "90"}, {"msec", "100"}});
     EXPECT_FALSE(engine->rootLayer()->GetTweens().empty());
-    frameAt(kT + 200);
     frameAt(kT + 300);
+    frameAt(kT + 400);
     EXPECT_EQ(engine->rootLayer()->GetRotate(), 90);
     EXPECT_EQ(records("!")[0].get("rotate"), "90");
 
