@@ -155,7 +155,11 @@ void CVantrelLayer::ApplyProperties(const Attributes& attributes) {
 }
 
 void CVantrelLayer::AddTween(int handle) {
-    if (handle != 0) m_tweens.insert(handle);
+    if (handle == 0) return;
+    // Handles of tweens that have ended are dropped here, so that a layer
+    // tweened again and again keeps a short set.
+    std::erase_if(m_tweens, [](int h) { return !IsTweenRunning(h); });
+    m_tweens.insert(handle);
 }
 
 void CVantrelLayer::StopTweens() {

@@ -367,6 +367,7 @@ TEST_F(TweenTags, TargetsParamsAndMessages) {
                     {"to", "100"},
                     {"msec", "100"},
                     {"ease", "easein_quad"}});
+    EXPECT_EQ(a->GetTweens().size(), 1u) << "the ended tween's handle was dropped";
     frameAt(kT + 200);
     frameAt(kT + 250);
     EXPECT_EQ(a->GetTop(), 25);
