@@ -8,12 +8,18 @@
 
 #include "graphics/layer.h"
 #include "graphics/memory_surface.h"
+#include "graphics/tween/tween.h"
 #include "graphics/tween/tween_registry.h"
 #include "text/font.h"
 #include "text/font_renderer.h"
 #include "text/layout/linkable_text_renderer.h"
 
 namespace vantrel::test {
+
+// The single-value tween of a registry handle (null when there is none).
+inline TTween<int>* tweenOf(int handle) {
+    return dynamic_cast<TTween<int>*>(FindTween(handle));
+}
 
 // A font of solid boxes with known metrics, so that layouts can be checked
 // by position: codes below 0x80 advance size / 2, all others size; the cell
