@@ -96,6 +96,24 @@ TEST_F(LayoutTest, HangingCommaSitsPastTheEdge) {
     EXPECT_EQ(text->getBlockCount(), 0);
 }
 
+TEST_F(LayoutTest, AfterAHangingCharacterTheLineIsAlreadyEnded) {
+    // A forced break right after a hanging comma starts no blank line.
+    ASSERT_GT(text->addText("あいうえお、\nか"), 0);
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_EQ(blockCount(0), 6u);
+    EXPECT_EQ(blockCount(1), 1u);
+
+    // A closing bracket hanging at the end of an indented line takes the
+    // indentation off the line that was opened for it.
+    makeRenderer(100, 300);
+    text->setIndent({{"「", "」"}}, false);
+    ASSERT_GT(text->addText("あ「いうえおかき」く"), 0);
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(blockCount(1), 5u);  // indent おかき」
+    EXPECT_FALSE(block(2, 0)->isIndent());
+    EXPECT_EQ(xs(2), std::vector<int>({0}));
+}
+
 TEST_F(LayoutTest, OpeningBracketAtTheLineEndMovesDown) {
     ASSERT_GT(text->addText("あいうえ「お"), 0);
     ASSERT_EQ(lines().size(), 2u);

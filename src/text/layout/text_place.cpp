@@ -43,6 +43,7 @@ bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
         measureLine(*line);
         closeOpenLine();
         openLine();
+        m_wrapOpened = true;
         if (!m_indentWidths.empty()) {
             if (m_indentWidths.back() + block->m_width > p.width) {
                 m_indentWidths.pop_back();
@@ -57,11 +58,7 @@ bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
 
     if (!placed && m_summedHeight + block->m_height > p.height) return true;
 
-    const COneLine& open = *line;
-    const bool lineStart =
-        open.m_blocks.empty() || (open.m_blocks.size() == 1 && open.m_blocks[0]->m_indent &&
-                                  !m_indentWidths.empty());
-    if ((block->m_classBits & COneBlock::CLASS_LINE_START) && lineStart && m_openLine > 0) {
+    if ((block->m_classBits & COneBlock::CLASS_LINE_START) && atLineStart() && m_openLine > 0) {
         const LinePtr previous = m_lines[m_openLine - 1];
         if (p.hung && !m_pullingBack && previous->m_width != 0 && previous->m_width <= p.width) {
             // Hangs past the right edge of the previous line.
@@ -125,6 +122,13 @@ void CTextRenderer::closeOpenLine() {
 void CTextRenderer::openLine() {
     m_lines.push_back(createLine());
     m_openLine = int(m_lines.size()) - 1;
+    m_wrapOpened = false;
+}
+
+bool CTextRenderer::atLineStart() const {
+    const COneLine& open = *m_lines[m_openLine];
+    return open.m_blocks.empty() || (open.m_blocks.size() == 1 && open.m_blocks[0]->m_indent &&
+                                     !m_indentWidths.empty());
 }
 
 void CTextRenderer::addIndentBlock(int width) {

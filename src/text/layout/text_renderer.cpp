@@ -174,6 +174,15 @@ int CTextRenderer::addBlock(const std::string& base, const std::string& ruby) {
     if (bits & COneBlock::CLASS_INDENT_CLOSE) {
         if (!m_indentStack.empty()) m_indentStack.pop_back();
         if (!m_indentWidths.empty()) m_indentWidths.pop_back();
+        // A closing bracket that hung on the line before leaves the open line
+        // with the indent block of the indentation it just closed: the line
+        // takes the indentation that is open now.
+        COneLine& open = *m_lines[m_openLine];
+        if (open.m_blocks.size() == 1 && open.m_blocks[0]->m_indent) {
+            open.m_blocks.clear();
+            measureLine(open);
+            if (!m_indentWidths.empty()) addIndentBlock(m_indentWidths.back());
+        }
     } else if ((bits & COneBlock::CLASS_INDENT_OPEN) && (m_indentStack.empty() || m_nest)) {
         const auto pair = m_indentPairs.find(base);
         m_indentWidths.push_back(m_lines.back()->m_width);
@@ -337,9 +346,15 @@ CTextRenderer::LinePtr CTextRenderer::createLine() {
 
 void CTextRenderer::newLine() {
     m_laidOut = false;
-    closeOpenLine();
-    openLine();
-    if (!m_indentWidths.empty()) addIndentBlock(m_indentWidths.back());
+    // After a block that wrapped and then hung on the line before, the open
+    // line is still empty: the text already ends a line, and closing the
+    // empty one would leave a blank line behind.
+    if (!(m_wrapOpened && atLineStart())) {
+        closeOpenLine();
+        openLine();
+        if (!m_indentWidths.empty()) addIndentBlock(m_indentWidths.back());
+    }
+    m_wrapOpened = false;
     // Set after the indent block, so that the first real block of the line
     // is the one that escapes the line-break rules.
     m_afterForcedBreak = true;

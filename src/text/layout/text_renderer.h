@@ -334,6 +334,9 @@ class CTextRenderer : public CDisplayObject {
     static void measureLine(COneLine& line);
     void closeOpenLine();
     void openLine();
+    // The open line holds nothing yet but the indent block of an open
+    // indentation.
+    bool atLineStart() const;
     void addIndentBlock(int width);
     void recountSummedHeight();
     void alignLine(COneLine& line);
@@ -364,6 +367,9 @@ class CTextRenderer : public CDisplayObject {
     std::vector<int> m_showTweens;
     std::vector<int> m_hideTweens;
     bool m_laidOut = false;
+    // The open line was started by a wrap whose block then hung on the line
+    // before; a forced break right after it starts no further line.
+    bool m_wrapOpened = false;
     bool m_afterForcedBreak = false;
     bool m_pullingBack = false;
     std::mt19937 m_random{std::random_device{}()};
