@@ -74,8 +74,9 @@ class LayoutTest : public ::testing::Test {
     }
 
     void makeRenderer(int width, int height, RendererPtr backEnd = nullptr) {
-        fonts = std::make_shared<CFontRenderer>(CFontRenderer::FontList{std::make_shared<CBoxFont>()},
-                                                std::make_shared<CSurfaceFactory>());
+        fonts =
+            std::make_shared<CFontRenderer>(CFontRenderer::FontList{std::make_shared<CBoxFont>()},
+                                            std::make_shared<CSurfaceFactory>());
         text = std::make_shared<CLinkableTextRenderer>(
             fonts, std::make_shared<CLayerFactory>(std::move(backEnd)),
             std::make_shared<CSurfaceFactory>());

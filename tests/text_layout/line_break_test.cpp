@@ -74,19 +74,18 @@ TEST_P(HangingTest, LineStartProhibitedCharacter) {
 }
 
 // Character indices: あ0 い1 う2 え3 お4, then the sixth and seventh characters 5, 6.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HangingTest,
-    ::testing::Values(
-        // Hung on: the comma hangs past the edge of the full line.
-        HangCase{"CommaHangs", "あいうえお、か", true, {6, 1}, "6"},
-        // Hung off: the comma pulls the last character down with it.
-        HangCase{"CommaPullsDown", "あいうえお、", false, {4, 2}, "4"},
-        // The pulled-down closing bracket is itself line-start prohibited:
-        // the character before it comes down too.
-        HangCase{"ChainThroughBracket", "あいうえ」、", false, {3, 3}, "3"},
-        // Hung on, but the line already hangs: the second comma pulls down.
-        HangCase{"SecondCommaPulls", "あいうえお、、", true, {4, 3}, "4"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HangingTest,
+                         ::testing::Values(
+                             // Hung on: the comma hangs past the edge of the full line.
+                             HangCase{"CommaHangs", "あいうえお、か", true, {6, 1}, "6"},
+                             // Hung off: the comma pulls the last character down with it.
+                             HangCase{"CommaPullsDown", "あいうえお、", false, {4, 2}, "4"},
+                             // The pulled-down closing bracket is itself line-start prohibited:
+                             // the character before it comes down too.
+                             HangCase{"ChainThroughBracket", "あいうえ」、", false, {3, 3}, "3"},
+                             // Hung on, but the line already hangs: the second comma pulls down.
+                             HangCase{"SecondCommaPulls", "あいうえお、、", true, {4, 3}, "4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, HangingCommaSitsPastTheEdge) {
     ASSERT_GT(text->addText("あいうえお、"), 0);
@@ -112,6 +111,18 @@ TEST_F(LayoutTest, AfterAHangingCharacterTheLineIsAlreadyEnded) {
     EXPECT_EQ(blockCount(1), 5u);  // indent おかき」
     EXPECT_FALSE(block(2, 0)->isIndent());
     EXPECT_EQ(xs(2), std::vector<int>({0}));
+}
+
+TEST_F(LayoutTest, PullingBackLeavesTheIndentedLineSomeText) {
+    // After あいう「 the indentation leaves room for one character: 。 hangs
+    // after お, and 」 can pull 。 down but not お, so the lines end.
+    text->setIndent({{"「", "」"}}, false);
+    setProperty([](CProperty& p) { p.height = 120; });
+    ASSERT_EQ(text->addText("あいう「えお。」か"), 9);
+    ASSERT_EQ(lines().size(), 4u);
+    EXPECT_EQ(blockCount(1), 2u);  // indent お
+    EXPECT_EQ(blockCount(2), 3u);  // indent 。」
+    EXPECT_EQ(xs(3), std::vector<int>({0}));
 }
 
 TEST_F(LayoutTest, OpeningBracketAtTheLineEndMovesDown) {

@@ -80,7 +80,10 @@ TEST_F(LinkTest, CharactersOfALinkCarryHighlights) {
     EXPECT_EQ(highlight->GetImage()->GetPixel(CPoint(3, 3)), 0xFFFFFFFFu);
 
     // Ruby characters get a highlight of ruby height, spacetop above them.
-    setProperty([](CProperty& p) { p.spacetop = 2; p.width = 400; });
+    setProperty([](CProperty& p) {
+        p.spacetop = 2;
+        p.width = 400;
+    });
     text->beginLink(record("*c"));
     text->addBlock("字", "じ");
     const auto& links = text->getLinks();

@@ -14,8 +14,8 @@
 #include "graphics/image/png_codec.h"
 #include "graphics/layer_input.h"
 #include "graphics/memory_surface.h"
-#include "graphics/tween/tween_registry.h"
 #include "graphics/stage/surface_manager.h"
+#include "graphics/tween/tween_registry.h"
 #include "graphics/vantrel_layer.h"
 #include "stage/stage_fixture.h"
 #include "support/temp_dir.h"
@@ -82,11 +82,13 @@ void expectGolden(const fs::path& shot, const std::string& name) {
         }
     }
     if (differing != 0) {
-        const fs::path kept = fs::path(VANTREL_BIN_DIR).parent_path() / "test-output" / "text_layout";
+        const fs::path kept =
+            fs::path(VANTREL_BIN_DIR).parent_path() / "test-output" / "text_layout";
         fs::create_directories(kept);
         fs::copy_file(shot, kept / name, fs::copy_options::overwrite_existing);
         savePng(diff, kept / ("diff-" + name));
-        ADD_FAILURE() << differing << " pixels differ from " << golden << "; this run's picture and "
+        ADD_FAILURE() << differing << " pixels differ from " << golden
+                      << "; this run's picture and "
                       << "the differing pixels are in " << kept;
     }
 }

@@ -188,7 +188,8 @@ SurfacePtr CLinkableTextRenderer::highlightSurface(int width, int height) {
 void CLinkableTextRenderer::addHighlight(CLinkableOneChar& c) {
     const CProperty& p = getProperty();
     const int width = c.getAdvance();
-    const int height = c.isRuby() ? p.rubysize + p.spacetop : p.size + p.spacemiddle + p.spacebottom;
+    const int height =
+        c.isRuby() ? p.rubysize + p.spacetop : p.size + p.spacemiddle + p.spacebottom;
     if (width <= 0 || height <= 0 || !getLayerFactory()) return;
     SurfacePtr surface = highlightSurface(width, height);
     if (!surface) return;

@@ -25,9 +25,19 @@ bool CTextRenderer::placeBlock(const BlockPtr& block) {
 
 bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
     m_laidOut = false;
+    // The rules below always end; this is a guard against text that would
+    // drive them deep, not a part of them: past it the block is just added.
+    if (m_placeDepth > kMaxPlaceDepth) {
+        appendBlock(*m_lines[m_openLine], block);
+        return false;
+    }
+    struct CDepth {
+        int& depth;
+        explicit CDepth(int& d) : depth(++d) {}
+        ~CDepth() { --depth; }
+    } depth(m_placeDepth);
     const CProperty& p = m_property;
     const LinePtr line = m_lines[m_openLine];
-
     if (line->m_width + block->m_width > p.width) {
         // The line wraps. Line-end prohibited blocks at its end go down with
         // the block; something other than an indent stays behind, so that a
@@ -67,9 +77,13 @@ bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
             recountSummedHeight();
             return false;
         }
-        if (previous->m_blocks.size() > 1) {
+        const size_t count = previous->m_blocks.size();
+        if (count > 1 && hasTextBefore(*previous, count - 1)) {
             // The previous line's last block comes down first; when it is
             // itself line-start prohibited it pulls the one before it too.
+            // Something other than an indent stays behind, so that an
+            // indented line with room for one character cannot keep handing
+            // the same characters down.
             m_pullingBack = true;
             const BlockPtr last = previous->m_blocks.back();
             previous->m_blocks.pop_back();
@@ -127,8 +141,8 @@ void CTextRenderer::openLine() {
 
 bool CTextRenderer::atLineStart() const {
     const COneLine& open = *m_lines[m_openLine];
-    return open.m_blocks.empty() || (open.m_blocks.size() == 1 && open.m_blocks[0]->m_indent &&
-                                     !m_indentWidths.empty());
+    return open.m_blocks.empty() ||
+           (open.m_blocks.size() == 1 && open.m_blocks[0]->m_indent && !m_indentWidths.empty());
 }
 
 void CTextRenderer::addIndentBlock(int width) {
@@ -163,7 +177,8 @@ void CTextRenderer::alignLine(COneLine& line) {
     int before = 0;  // widths of the blocks before
     for (size_t i = 0; i < count; ++i) {
         COneBlock& block = *line.m_blocks[i];
-        const int x = equalize ? int(std::floor(double(before) + double(i) * gap)) : offset + before;
+        const int x =
+            equalize ? int(std::floor(double(before) + double(i) * gap)) : offset + before;
         block.SetLeft(x);
         block.SetTop(line.m_height - block.m_height);
         before += block.m_width;

@@ -398,8 +398,8 @@ void CTextRenderer::setCaret(DisplayObjectPtr glyph) {
         return;
     }
     const int area = m_property.width;
-    const bool fits = m_property.hung ? area >= line.m_width
-                                      : area >= line.m_width + glyph->GetWidth();
+    const bool fits =
+        m_property.hung ? area >= line.m_width : area >= line.m_width + glyph->GetWidth();
     if (fits) {
         COneBlock& last = *line.m_blocks.back();
         glyph->SetLeft(last.m_width);

@@ -104,8 +104,8 @@ class CTextRenderer : public CDisplayObject {
 
             // Bits of the class bit set.
             enum : int {
-                CLASS_LINE_START = 1 << 0,  // may not begin a line
-                CLASS_LINE_END = 1 << 1,    // may not end a line
+                CLASS_LINE_START = 1 << 0,    // may not begin a line
+                CLASS_LINE_END = 1 << 1,      // may not end a line
                 CLASS_INDENT_OPEN = 1 << 2,   // opens an indentation
                 CLASS_INDENT_CLOSE = 1 << 3,  // closes the innermost indentation
             };
@@ -372,6 +372,8 @@ class CTextRenderer : public CDisplayObject {
     bool m_wrapOpened = false;
     bool m_afterForcedBreak = false;
     bool m_pullingBack = false;
+    static constexpr int kMaxPlaceDepth = 256;
+    int m_placeDepth = 0;
     std::mt19937 m_random{std::random_device{}()};
 };
 
