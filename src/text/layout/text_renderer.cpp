@@ -41,7 +41,6 @@ CTextRenderer::CTextRenderer(const CTextRenderer& other, bool copyState, CharMap
       m_indentPairs(other.m_indentPairs),
       m_nest(other.m_nest) {
     if (!copyState) {
-        SetVisible(m_property.visible);
         m_lines.push_back(createLine());
         return;
     }
@@ -94,7 +93,6 @@ CTextRenderer::LineList CTextRenderer::copyLines(const LineList& lines, CharMap&
 
 void CTextRenderer::setProperty(const CProperty& property) {
     m_property = property;
-    SetVisible(m_property.visible);
     m_laidOut = false;
 }
 
@@ -415,8 +413,11 @@ void CTextRenderer::setCaret(DisplayObjectPtr glyph) {
 
 // --------------------------------------------------------------- frame pass
 
+// The `visible` property hides the text without touching the object's own
+// visibility, which the layer that holds it controls (hide mode).
 void CTextRenderer::ProcessEvents(const CMatrix2D& matrix, float opacity, int) {
     if (!m_laidOut) layout();
+    if (!m_property.visible) return;
     // The previous page lies under the current one.
     for (const LinePtr& line : m_fadingLines) line->ProcessEvents(matrix, opacity);
     for (const LinePtr& line : m_lines) line->ProcessEvents(matrix, opacity);
@@ -424,6 +425,7 @@ void CTextRenderer::ProcessEvents(const CMatrix2D& matrix, float opacity, int) {
 
 void CTextRenderer::Draw(const CMatrix2D& matrix, float opacity, int) {
     if (!m_laidOut) layout();
+    if (!m_property.visible) return;
     for (const LinePtr& line : m_fadingLines) line->ProcessDraw(matrix, opacity);
     for (const LinePtr& line : m_lines) line->ProcessDraw(matrix, opacity);
 }
