@@ -270,6 +270,19 @@ TEST_F(LayoutTest, ShadowAndOutlineGrowBlocksAndLowerTheBase) {
     EXPECT_EQ(b->getBase()[0]->getAdvance(), 23);
 }
 
+TEST_F(LayoutTest, BlocksWiderThanANarrowedAreaStayOnTheirLine) {
+    setProperty([](CProperty& p) { p.hung = false; });
+    text->addBlock("あい", "");
+    text->addBlock("うえ", "");
+    setProperty([](CProperty& p) { p.width = 30; });
+    // 、 pulls うえ down, which fits no line any more: it takes a line of its
+    // own, and 、 the next.
+    EXPECT_EQ(text->addText("、"), 5);
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(blockCount(1), 1u);
+    EXPECT_EQ(blockCount(2), 1u);
+}
+
 TEST_F(LayoutTest, TooWideBlockIsRefused) {
     EXPECT_EQ(text->addBlock("あいうえおか", ""), -1);
     EXPECT_EQ(text->getAddedCount(), 0);

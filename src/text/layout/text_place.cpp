@@ -38,7 +38,9 @@ bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
     } depth(m_placeDepth);
     const CProperty& p = m_property;
     const LinePtr line = m_lines[m_openLine];
-    if (line->m_width + block->m_width > p.width) {
+    // An empty line has nothing to wrap: a block wider than the area (left
+    // there by a change of width) simply stays on it.
+    if (line->m_width + block->m_width > p.width && !line->m_blocks.empty()) {
         // The line wraps. Line-end prohibited blocks at its end go down with
         // the block; something other than an indent stays behind, so that a
         // chain of them cannot wrap for ever.
