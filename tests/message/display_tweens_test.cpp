@@ -114,15 +114,12 @@ TEST(MessageLayerState, ResetGivesTheTwoStartLayersTheDefaultFont) {
     EXPECT_FALSE(state.ruby().active);
 }
 
-TEST(CharacterLists, MultiByteCharactersStayWhole) {
-    // "、。" in Shift_JIS and in UTF-8, with an ASCII "!" between.
-    EXPECT_EQ(splitCharacters("\x81\x41!\x81\x42", kShiftJis),
-              (std::vector<std::string>{"\x81\x41", "!", "\x81\x42"}));
-    EXPECT_EQ(splitCharacters("、!。", kUtf8), (std::vector<std::string>{"、", "!", "。"}));
-    // A lead byte cut off by the end stays on its own.
-    EXPECT_EQ(splitCharacters("a\x81", kShiftJis), (std::vector<std::string>{"a", "\x81"}));
+TEST(CharacterLists, IndentPairsAreTakenTwoAtATime) {
     EXPECT_EQ(characterPairs("「」（）『", kUtf8),
               (std::map<std::string, std::string>{{"「", "」"}, {"（", "）"}}));
+    // "「」" in Shift_JIS.
+    EXPECT_EQ(characterPairs("\x81\x75\x81\x76", kShiftJis),
+              (std::map<std::string, std::string>{{"\x81\x75", "\x81\x76"}}));
 }
 
 }  // namespace

@@ -1,23 +1,8 @@
 #include "text/message/character_lists.h"
 
-#include <algorithm>
-
-#include "core/charset.h"
+#include <vector>
 
 namespace vantrel {
-
-std::vector<std::string> splitCharacters(std::string_view text, int charsetCode) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t length = std::min(
-            text.size() - at,
-            size_t(1) + size_t(leadByteLength(static_cast<unsigned char>(text[at]), charsetCode)));
-        out.emplace_back(text.substr(at, length));
-        at += length;
-    }
-    return out;
-}
 
 std::map<std::string, std::string> characterPairs(std::string_view text, int charsetCode) {
     const std::vector<std::string> characters = splitCharacters(text, charsetCode);
