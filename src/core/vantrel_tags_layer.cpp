@@ -8,6 +8,7 @@
 #include "core/virtual_key.h"
 #include "debug/log.h"
 #include "graphics/renderer.h"
+#include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
 #include "graphics/stage/surface_manager.h"
 #include "graphics/surface_manager_interface.h"
@@ -166,12 +167,20 @@ void CVantrel::tagLyDel(CScriptBlock& block, bool replay) {
     if (m_stage) m_stage->GetSurfaceManager().LogStatistics();
 }
 
+VantrelLayerPtr CVantrel::findLayerForTag(const std::string& id) const {
+    if (VantrelLayerPtr node = m_rootLayer->GetLayer(id)) return node;
+    if (id == "!") return m_rootLayer;
+    if (!id.empty() && id[0] == '~') {
+        if (CMessageLayerRegistry* layers = messageLayers())
+            if (const CMessageLayerRegistry::CEntry* entry = layers->find(id.substr(1)))
+                return entry->layer;
+    }
+    return nullptr;
+}
+
 void CVantrel::tagLyProp(CScriptBlock& block, bool replay) {
     const std::string id(block.get("id"));
-    VantrelLayerPtr node = m_rootLayer->GetLayer(id);
-    if (!node && id == "!") node = m_rootLayer;
-    // Message layers: an id starting with "~" names a message layer, which
-    // takes the properties and the record here.
+    VantrelLayerPtr node = findLayerForTag(id);
     if (!node) {
         layerError(2, block, "id", kNoSuchLayer);
         return;
