@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Rewrites the golden frame pictures of the layer scenario tests
+# Rewrites the golden frame pictures of the layer and message scenario tests
 # (tests/engine/golden/*.png) from a run of the current build. Look at the
 # changed pictures before committing them.
 #   scripts/update-golden.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh --target test_engine --target vantrel
-VANTREL_UPDATE_GOLDEN=1 build/bin/test_engine --gtest_filter='LayerScenario.*'
+VANTREL_UPDATE_GOLDEN=1 build/bin/test_engine --gtest_filter='LayerScenario.*:MessageScenario.*'
 git status --short tests/engine/golden

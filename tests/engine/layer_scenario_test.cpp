@@ -5,45 +5,22 @@
 // writes the pictures of this run there instead.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <functional>
 
-#include "file/file.h"
-#include "graphics/image/png_codec.h"
-#include "graphics/memory_surface.h"
-#include "scenario_game.h"
+#include "frame_pictures.h"
+#include "graphics/surface.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::colourAt;
+using test::count;
+using test::expectGolden;
+using test::near;
+using test::runWith;
 using test::ScenarioGame;
-
-const fs::path kGoldenDir = fs::path(VANTREL_SOURCE_DIR) / "tests" / "engine" / "golden";
-
-// Writes a PNG into the game folder; `pixel` gives 0xAARRGGBB (or the grey
-// value of a PIXEL_8 image).
-void writeImage(const ScenarioGame& game, const std::string& name, int w, int h, int bits,
-                const std::function<uint32_t(int, int)>& pixel) {
-    CSurface s;
-    ASSERT_FALSE(s.Init(w, h, bits, 0));
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = s.GetLine(y);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = pixel(x, y);
-            if (bits == ISurface::PIXEL_8)
-                row[x] = uint8_t(v);
-            else
-                std::memcpy(row + 4 * x, &v, 4);
-        }
-    }
-    CPng png;
-    CPng::CBuffer buffer(4096);
-    ASSERT_FALSE(png.Save(&s, buffer, -1));
-    game.write(name, std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()));
-}
+using test::writeImage;
 
 // An 80x60 game with a dark grey background (the stage clears only the
 // first frames: moving layers need a background), a 40x40 opaque red, a
@@ -66,74 +43,6 @@ struct LayerGame : ScenarioGame {
                    [](int x, int) { return uint32_t(x * 6); });
     }
 };
-
-ScenarioGame::Result runWith(const ScenarioGame& game, int frames, const std::string& input,
-                             const std::string& shots, const fs::path& shotDir) {
-    game.write("input.txt", input);
-    std::vector<std::string> args{"-input", (game.path() / "input.txt").string()};
-    if (!shots.empty()) {
-        args.insert(args.end(), {"-shot", shots, "-shotdir", shotDir.string()});
-    }
-    return game.run(frames, args);
-}
-
-// How often the log traces a tag text (each run of a handler's tag is traced once).
-int count(const std::string& log, const std::string& text) {
-    int n = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-    return n;
-}
-
-bool loadPng(const fs::path& path, CSurface& picture) {
-    CFile file;
-    if (file.open(path.string())) return false;
-    CPng png;
-    return !png.Load(&picture, file);
-}
-
-// The frame picture `shot` equals the golden picture `name`.
-void expectGolden(const fs::path& shot, const std::string& name) {
-    const fs::path golden = kGoldenDir / name;
-    if (std::getenv("VANTREL_UPDATE_GOLDEN")) {
-        fs::create_directories(kGoldenDir);
-        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    CSurface actual, expected;
-    ASSERT_TRUE(loadPng(shot, actual)) << shot;
-    ASSERT_TRUE(loadPng(golden, expected)) << golden << " (make it with scripts/update-golden.sh)";
-    ASSERT_EQ(actual.GetWidth(), expected.GetWidth());
-    ASSERT_EQ(actual.GetHeight(), expected.GetHeight());
-    int differing = 0;
-    for (int y = 0; y < actual.GetHeight(); ++y)
-        for (int x = 0; x < actual.GetWidth(); ++x)
-            if ((actual.GetPixel(CPoint(x, y)) ^ expected.GetPixel(CPoint(x, y))) & 0xFFFFFF)
-                ++differing;
-    if (differing != 0) {
-        const fs::path kept = fs::path(VANTREL_BIN_DIR).parent_path() / "test-output" / name;
-        fs::create_directories(kept.parent_path());
-        fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
-        ADD_FAILURE() << differing << " pixels differ from " << golden << "; this run's picture is "
-                      << kept;
-    }
-}
-
-uint32_t colourAt(const fs::path& shot, int x, int y) {
-    CSurface picture;
-    EXPECT_TRUE(loadPng(shot, picture)) << shot;
-    return picture.GetWidth() > x ? picture.GetPixel(CPoint(x, y)) & 0xFFFFFF : 0xDEADBEEF;
-}
-
-// Each channel within 2 of the expected one (an opaque blend gives 254 for 255).
-::testing::AssertionResult near(uint32_t actual, uint32_t expected) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
-        if (a - e > 2 || e - a > 2)
-            return ::testing::AssertionFailure()
-                   << std::hex << actual << " is not near " << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 TEST(LayerScenario, OnlyTheTopNonPenetratingLayerTakesTheClick) {
     struct Case {
