@@ -156,6 +156,15 @@ TEST(MessageScenario, FadeInRevealsTheCharactersOneAfterAnother) {
     expectGolden(shots.path() / "frame-000008.png", "message_fade_in.png");
 }
 
+TEST(MessageScenario, WaitForTheTextEndsWhenTheLastCharacterIsIn) {
+    TextGame game;
+    // The last of the ten characters is complete 270 + 300 ms after the start.
+    game.write("main.iet", std::string(kBackground) + kFadeIn +
+                               "■■■■■■■■■■[wait scenario=1][set name=done value=1]\n[stop]\n");
+    EXPECT_FALSE(game.run(30).has("done"));
+    EXPECT_EQ(game.run(40).var("done"), "1");
+}
+
 TEST(MessageScenario, AClickDuringTheRevealCompletesTheTextASecondOneGoesOn) {
     TextGame game;
     test::TempDir shots;
@@ -196,6 +205,45 @@ TEST(MessageScenario, HomingGlyphFollowsTheLastCharacter) {
     const fs::path second = shots.path() / "frame-000015.png";
     EXPECT_TRUE(near(test::colourAt(second, 52, 32), 0xFF0000));
     EXPECT_FALSE(near(test::colourAt(second, 72, 12), 0xFF0000));
+}
+
+TEST(MessageScenario, ClickingALinkRunsItsHandlerRecord) {
+    struct Case {
+        const char* input;
+        bool hit;
+    } cases[] = {{"4 move 10 10\n6 click 10 10\n", true}, {"6 click 200 200\n", false}};
+    TextGame game;
+    game.write("main.iet", std::string(kBackground) +
+                               "[font left=0 top=0 size=20 rubysize=0]\n"
+                               "[link label=hit]■■[/link]■@\n"
+                               "[set name=after value=1]\n[stop]\n"
+                               "*hit\n[set name=hit value=1]\n[stop]\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto r = runWith(game, 12, c.input, "", "");
+        ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
+        EXPECT_EQ(r.has("hit"), c.hit);
+        EXPECT_EQ(r.has("after"), !c.hit);
+    }
+}
+
+TEST(MessageScenario, HidingTheMessageLayersRunsTheHideAndShowLists) {
+    TextGame game;
+    test::TempDir shots;
+    game.write("main.iet", std::string(kBackground) +
+                               "[hide allow=1]\n"
+                               "[scetween mode=add type=hide param=alpha diff=-255 msec=100]\n"
+                               "[scetween mode=add type=show param=alpha diff=-255 msec=100]\n"
+                               "[font left=0 top=0 size=20 rubysize=0]\n"
+                               "■■@\n[stop]\n");
+    // Space hides, a click shows them again.
+    auto r = runWith(game, 40, "5 down 32\n6 up 32\n20 click 100 100\n", "4,18,38", shots.path());
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
+    for (int x : {2, 22}) {
+        EXPECT_GT(brightest(shots.path() / "frame-000004.png", x, 2, x + 16, 18), 250);
+        EXPECT_EQ(brightest(shots.path() / "frame-000018.png", x, 2, x + 16, 18), 0);
+        EXPECT_GT(brightest(shots.path() / "frame-000038.png", x, 2, x + 16, 18), 250);
+    }
 }
 
 TEST(MessageScenario, JapanesePageWithRubyShadowAndOutline) {
