@@ -12,6 +12,7 @@
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
 #include "graphics/tween/tween.h"
+#include "graphics/tween/tween_queue.h"
 #include "graphics/tween/tween_registry.h"
 #include "text/layout/linkable_text_renderer.h"
 
@@ -25,13 +26,16 @@ void CVantrel::CCaret::clearWait() {
     waitSoundKey = 0;
     waitVideo = false;
     waitVideoLayer.clear();
+    waitTween = 0;
+    waitTweenLeft = 0;
 }
 
 CVantrel::CVantrel(CGameWindow* window)
     : m_window(window),
       m_clock(&CTimerResolution::instance()),
       m_glyphHolder(std::make_shared<CVantrelLayer>()),
-      m_random(static_cast<uint32_t>(std::time(nullptr))) {
+      m_random(static_cast<uint32_t>(std::time(nullptr))),
+      m_self(std::make_shared<CVantrel*>(this)) {
     // The stage chooses the drawing back end for the window (a headless
     // window draws in memory at its size).
     if (window) {
@@ -120,6 +124,11 @@ void CVantrel::registerTags() {
     addTag("lyevent", &CVantrel::tagLyEvent);            // 62
     addTag("lydrag", &CVantrel::tagLyDrag);              // 63
     addTag("lyedit", &CVantrel::tagLyEdit);              // 64
+    addTag("lytween", &CVantrel::tagLyTween);            // 65
+    addTag("lytweendel", &CVantrel::tagLyTweenDel);      // 66
+    addTag("tweenset", &CVantrel::tagTweenSet);          // 67
+    addTag("/tweenset", &CVantrel::tagTweenSetEnd);      // 68
+    addTag("anime", &CVantrel::tagAnime);                // 69
     addTag("animedel", &CVantrel::tagLyDel);             // 70
     addTag("setonclick", &CVantrel::tagSetOn);           // 71
     addTag("delonclick", &CVantrel::tagDelOn);           // 72
@@ -227,7 +236,7 @@ bool CVantrel::initialise() {
         m_transitionTween = 0;
         FinishTween(handle);
     }
-    // Tweens: a tween sequence that a `tweenset` left open is discarded here.
+    discardTweenGroup();
     m_keyHandlers.clear();
     for (auto& record : m_eventRecords) record = CScriptBlock();
 

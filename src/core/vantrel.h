@@ -27,6 +27,7 @@ class CGameWindow;
 class CLinkableTextRenderer;
 class CMessageLayerRegistry;
 class CStage;
+class CTweenQueue;
 class IClock;
 class ILayerFactory;
 class ISurfaceManager;
@@ -131,6 +132,12 @@ class CVantrel {
         int waitSoundKey = 0;
         bool waitVideo = false;
         std::string waitVideoLayer;
+        // `lytween sync`: the wait ends when the tween registered under this
+        // handle has ended (0: no such wait); for a `tweenset` sequence, as
+        // soon as no more than waitTweenLeft of its tweens are left. Save
+        // data: like the text waits, written as running.
+        int waitTween = 0;
+        int waitTweenLeft = 0;
         // Blocks that run before the next scenario block.
         std::deque<CScriptBlock> pending;
         // A click also ends the current wait.
@@ -138,7 +145,7 @@ class CVantrel {
         int status = kRunning;
         int previousStatus = kRunning;
 
-        // Clears the wait end time and the four wait conditions.
+        // Clears the wait end time and the wait conditions.
         void clearWait();
     };
 
@@ -420,6 +427,20 @@ class CVantrel {
     void queueOverflow(const CScriptBlock& block, std::string_view rest, CScriptBlock next);
     // "file(line): [tag text] message" at `level`.
     void textTagMessage(int level, const CScriptBlock& block, const char* message) const;
+    // Tweens and cell animations.
+    void tagLyTween(CScriptBlock& block, bool replay);
+    void tagLyTweenDel(CScriptBlock& block, bool replay);
+    void tagTweenSet(CScriptBlock& block, bool replay);
+    void tagTweenSetEnd(CScriptBlock& block, bool replay);
+    void tagAnime(CScriptBlock& block, bool replay);
+    // The completion action of a `lytween` block (empty when it has none).
+    std::function<void()> tweenCompletion(const CScriptBlock& block, const std::string& id);
+    // Enters the wait for the tween `handle` (`lytween sync`).
+    void waitForTween(int handle, int left);
+    // The awaited tween (or enough of the awaited sequence) has ended.
+    bool tweenWaitOver() const;
+    // Drops a sequence that a `tweenset` left open.
+    void discardTweenGroup();
     // The layer-event kind of a seton/delon tag name without its prefix
     // ("click" ... "dragout"); -1 for other names.
     static int layerEventKind(std::string_view event);
@@ -427,6 +448,10 @@ class CVantrel {
     // its file filled in).
     void setOnLayer(int kind, const CScriptBlock& record, bool replay);
     void delOnLayer(int kind, const CScriptBlock& record, bool replay);
+    // A layer showing the block's "file" with its optional "mask", anchored
+    // at its centre, as `lyc` makes it; null (with the message logged) when
+    // the image or the mask does not load.
+    LayerPtr loadImageLayer(const CScriptBlock& block);
     // Removes the layer `id` with its descendants (staged) and, unless
     // replaying, their records.
     void deleteLayer(const std::string& id, bool replay);
@@ -539,6 +564,14 @@ class CVantrel {
 
     int m_videoSkipMode = 0;
     int m_transitionTween = 0;
+    // The sequence a `tweenset` opened, the ids of its tweens' layers and
+    // the place of its last `sync` tween (-1: none).
+    std::unique_ptr<CTweenQueue> m_tweenGroup;
+    std::set<std::string> m_tweenGroupIds;
+    int m_tweenGroupSync = -1;
+    // Tween actions hold this weakly: a tween that outlives the engine does
+    // not call into it.
+    std::shared_ptr<CVantrel*> m_self;
 
     bool m_shutDown = false;
     uint64_t m_dispatched = 0;

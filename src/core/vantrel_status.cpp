@@ -212,6 +212,8 @@ CVantrel::Step CVantrel::stepWaiting() {
         satisfied = !soundPlaying(m_caret.waitSoundKey);
     else if (m_caret.waitVideo)
         satisfied = !videoPlaying(m_caret.waitVideoLayer);
+    else if (m_caret.waitTween != 0)
+        satisfied = tweenWaitOver();
     if (satisfied) {
         endWait();
         return Step::kRepeat;

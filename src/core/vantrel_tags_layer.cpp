@@ -121,14 +121,13 @@ void CVantrel::deleteLayer(const std::string& id, bool replay) {
     for (const auto& [name, node] : removed) m_saveData.eraseLayerBlocks(name);
 }
 
-void CVantrel::tagLyc(CScriptBlock& block, bool replay) {
-    const std::string id(block.get("id"));
+LayerPtr CVantrel::loadImageLayer(const CScriptBlock& block) {
     ISurfaceManager* surfaces = surfaceManager();
     ILayerFactory* factory = layerFactory();
     SurfacePtr image = surfaces ? surfaces->Acquire(std::string(block.get("file"))) : nullptr;
     if (!image) {
         layerError(1, block, "file", kNotLoadable);
-        return;
+        return nullptr;
     }
     SurfacePtr mask;
     if (block.has("mask")) {
@@ -137,21 +136,28 @@ void CVantrel::tagLyc(CScriptBlock& block, bool replay) {
             layerError(1, block, "mask", kNotLoadable);
             surfaces->Release(mask);
             surfaces->Release(image);
-            return;
+            return nullptr;
         }
     }
     LayerPtr layer = factory ? factory->Create() : nullptr;
     if (!layer) {
         surfaces->Release(mask);
         surfaces->Release(image);
-        return;
+        return nullptr;
     }
     layer->SetImage(image);
     if (mask) layer->SetMask(mask);
     layer->SetAnchorX(layer->GetWidth() / 2);
     layer->SetAnchorY(layer->GetHeight() / 2);
+    return layer;
+}
+
+void CVantrel::tagLyc(CScriptBlock& block, bool replay) {
+    const std::string id(block.get("id"));
+    LayerPtr layer = loadImageLayer(block);
+    if (!layer) return;
     deleteLayer(id, replay);
-    m_rootLayer->Set(id, std::make_shared<CVantrelLayer>(layer, surfaces));
+    m_rootLayer->Set(id, std::make_shared<CVantrelLayer>(layer, surfaceManager()));
     if (!replay) m_saveData.resetLayerBlocks(id, block);
 }
 
@@ -180,6 +186,7 @@ VantrelLayerPtr CVantrel::findLayerForTag(const std::string& id) const {
 
 void CVantrel::tagLyProp(CScriptBlock& block, bool replay) {
     const std::string id(block.get("id"));
+    // A message layer ("~" id) takes the properties and the record as well.
     VantrelLayerPtr node = findLayerForTag(id);
     if (!node) {
         layerError(2, block, "id", kNoSuchLayer);

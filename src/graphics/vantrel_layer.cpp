@@ -108,9 +108,8 @@ void CVantrelLayer::CollectLayers(const std::string& prefix, LayerMap& map,
     }
 }
 
-void CVantrelLayer::ApplyProperties(const Attributes& attributes) {
-    const DisplayObjectPtr page = GetBackPage();
-    if (!page) return;
+void ApplyDisplayProperties(IDisplayObject& object, const CVantrelLayer::Attributes& attributes) {
+    IDisplayObject* page = &object;
     auto find = [&attributes](const char* key) -> const std::string* {
         auto it = attributes.find(key);
         return it == attributes.end() ? nullptr : &it->second;
@@ -151,8 +150,16 @@ void CVantrelLayer::ApplyProperties(const Attributes& attributes) {
     }
 }
 
+void CVantrelLayer::ApplyProperties(const Attributes& attributes) {
+    if (const DisplayObjectPtr page = GetBackPage()) ApplyDisplayProperties(*page, attributes);
+}
+
 void CVantrelLayer::AddTween(int handle) {
-    if (handle != 0) m_tweens.insert(handle);
+    if (handle == 0) return;
+    // Handles of tweens that have ended are dropped here, so that a layer
+    // tweened again and again keeps a short set.
+    std::erase_if(m_tweens, [](int h) { return !IsTweenRunning(h); });
+    m_tweens.insert(handle);
 }
 
 void CVantrelLayer::StopTweens() {

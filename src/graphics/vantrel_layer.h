@@ -37,8 +37,9 @@ class CVantrelLayer : public CProgressiveLayerSet, public IDisplayContainer {
     // A node showing `object`: a graphic node for a layer, else a node
     // wrapping a display object.
     CVantrelLayer(DisplayObjectPtr object, ISurfaceManager* surfaces);
-    // Stops the node's tweens and gives its images and masks back to the
-    // surface cache.
+    // Stops the node's tweens and gives the images and masks of its layer
+    // pages back to the surface cache (animation cells give theirs back
+    // themselves, see MakeCachedCell).
     ~CVantrelLayer() override;
 
     DisplayObjectPtr Clone(bool copyState) override;
@@ -104,5 +105,9 @@ using VantrelLayerPtr = CVantrelLayer::VantrelLayerPtr;
 
 // The scale value of a percentage: 100 -> 0x10000, 150 -> 0x18000.
 int PercentToScale(int percent);
+
+// Writes the property attributes of CVantrelLayer::ApplyProperties onto one
+// display object (a node's page, or a cell of an animation).
+void ApplyDisplayProperties(IDisplayObject& object, const CVantrelLayer::Attributes& attributes);
 
 }  // namespace vantrel

@@ -7,42 +7,13 @@
 
 #include <filesystem>
 
-#include "frame_pictures.h"
-#include "graphics/surface.h"
+#include "scenario_pictures.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::colourAt;
-using test::count;
-using test::expectGolden;
-using test::near;
-using test::runWith;
-using test::ScenarioGame;
-using test::writeImage;
-
-// An 80x60 game with a dark grey background (the stage clears only the
-// first frames: moving layers need a background), a 40x40 opaque red, a
-// 40x40 blue of alpha 200, a grey ramp as one-byte mask and a colour image of
-// the same size as a wrong mask. Scenarios put the background under the id
-// "0", below every other.
-constexpr uint32_t kBackground = 0x303030;
-
-struct LayerGame : ScenarioGame {
-    LayerGame() {
-        writeIni("WIDTH=80\r\nHEIGHT=60\r\n");
-        writeImage(*this, "bg.png", 80, 60, ISurface::PIXEL_24,
-                   [](int, int) { return kBackground; });
-        writeImage(*this, "red.png", 40, 40, ISurface::PIXEL_32,
-                   [](int, int) { return 0xFFFF0000; });
-        writeImage(*this, "blue.png", 40, 40, ISurface::PIXEL_32,
-                   [](int, int) { return 0xC80000FF; });
-        writeImage(*this, "ramp.png", 40, 40, ISurface::PIXEL_8, [](int x, int) { return x * 6; });
-        writeImage(*this, "colour.png", 40, 40, ISurface::PIXEL_24,
-                   [](int x, int) { return uint32_t(x * 6); });
-    }
-};
+using namespace test;
 
 TEST(LayerScenario, OnlyTheTopNonPenetratingLayerTakesTheClick) {
     struct Case {

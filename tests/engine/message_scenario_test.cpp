@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "file/file.h"
-#include "frame_pictures.h"
+#include "scenario_pictures.h"
 #include "graphics/image/png_codec.h"
 #include "graphics/memory_surface.h"
 
@@ -65,13 +65,13 @@ int inkHeight(const fs::path& shot, int x0, int x1, int y0, int y1) {
     return first < 0 ? 0 : last - first + 1;
 }
 
-const char* const kBackground = "[lyc id=0 file=bg]\n[flip]\n";
+const char* const kBlackBackground = "[lyc id=0 file=bg]\n[flip]\n";
 
 TEST(MessageScenario, OverflowingTextWaitsForAClickAndGoesOnOnANewPage) {
     TextGame game;
     test::TempDir shots;
     // Two lines of five 20-pixel characters fit; the third line does not.
-    game.write("main.iet", std::string(kBackground) +
+    game.write("main.iet", std::string(kBlackBackground) +
                                "[font left=10 top=10 width=100 height=50 size=20 rubysize=0]\n"
                                "あいうえおかきくけこさしすせそ\n"
                                "[set name=done value=1]\n"
@@ -97,7 +97,7 @@ TEST(MessageScenario, OverflowingTextWaitsForAClickAndGoesOnOnANewPage) {
 TEST(MessageScenario, FontStackStyleWordsChgmsgAndRubyMessages) {
     TextGame game;
     test::TempDir shots;
-    game.write("main.iet", std::string(kBackground) +
+    game.write("main.iet", std::string(kBlackBackground) +
                                "[font left=0 top=0 rubysize=0][font size=40][font size=30][/font]"
                                "■[rt][font size=20 style=bold][font style=italic]Italic[rt]"
                                "[/font][/font][/font][/font]\n"
@@ -133,7 +133,7 @@ const char* const kFadeIn =
 TEST(MessageScenario, FadeInRevealsTheCharactersOneAfterAnother) {
     TextGame game;
     test::TempDir shots;
-    game.write("main.iet", std::string(kBackground) + kFadeIn + "■■■■■■■■■■@\n[stop]\n");
+    game.write("main.iet", std::string(kBlackBackground) + kFadeIn + "■■■■■■■■■■@\n[stop]\n");
     auto r = runWith(game, 40, "", "2,8,20,40", shots.path());
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     auto opacity = [&](int frame, int index) {
@@ -159,7 +159,7 @@ TEST(MessageScenario, FadeInRevealsTheCharactersOneAfterAnother) {
 TEST(MessageScenario, WaitForTheTextEndsWhenTheLastCharacterIsIn) {
     TextGame game;
     // The last of the ten characters is complete 270 + 300 ms after the start.
-    game.write("main.iet", std::string(kBackground) + kFadeIn +
+    game.write("main.iet", std::string(kBlackBackground) + kFadeIn +
                                "■■■■■■■■■■[wait scenario=1][set name=done value=1]\n[stop]\n");
     EXPECT_FALSE(game.run(30).has("done"));
     EXPECT_EQ(game.run(40).var("done"), "1");
@@ -169,7 +169,7 @@ TEST(MessageScenario, AClickDuringTheRevealCompletesTheTextASecondOneGoesOn) {
     TextGame game;
     test::TempDir shots;
     game.write("main.iet",
-               std::string(kBackground) +
+               std::string(kBlackBackground) +
                    "[scetween mode=add type=in param=alpha diff=-255 msec=3000 delay=300]\n"
                    "[font left=0 top=0 size=20 rubysize=0]\n"
                    "■■■■@[set name=after value=1]\n[stop]\n");
@@ -213,7 +213,7 @@ TEST(MessageScenario, ClickingALinkRunsItsHandlerRecord) {
         bool hit;
     } cases[] = {{"4 move 10 10\n6 click 10 10\n", true}, {"6 click 200 200\n", false}};
     TextGame game;
-    game.write("main.iet", std::string(kBackground) +
+    game.write("main.iet", std::string(kBlackBackground) +
                                "[font left=0 top=0 size=20 rubysize=0]\n"
                                "[link label=hit]■■[/link]■@\n"
                                "[set name=after value=1]\n[stop]\n"
@@ -230,7 +230,7 @@ TEST(MessageScenario, ClickingALinkRunsItsHandlerRecord) {
 TEST(MessageScenario, HidingTheMessageLayersRunsTheHideAndShowLists) {
     TextGame game;
     test::TempDir shots;
-    game.write("main.iet", std::string(kBackground) +
+    game.write("main.iet", std::string(kBlackBackground) +
                                "[hide allow=1]\n"
                                "[scetween mode=add type=hide param=alpha diff=-255 msec=100]\n"
                                "[scetween mode=add type=show param=alpha diff=-255 msec=100]\n"
@@ -250,7 +250,7 @@ TEST(MessageScenario, JapanesePageWithRubyShadowAndOutline) {
     TextGame game;
     test::TempDir shots;
     game.write("main.iet",
-               std::string(kBackground) +
+               std::string(kBlackBackground) +
                    "[font left=10 top=10 width=300 height=220 size=20 rubysize=10 "
                    "style=shadow,outline shadowcolor=0x606060 outlinecolor=0x2040c0]\n"
                    "[ruby text=にほんご]日本語[/ruby]の[ruby text=かんじ]漢字[/ruby]に、"

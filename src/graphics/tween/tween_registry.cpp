@@ -51,6 +51,7 @@ void CTweenRegistry::Finish(int handle) {
 
 void CTweenRegistry::Update(TweenTime now) {
     if (m_updating) return;  // an update started from inside a tween
+    m_time = now;
     m_updating = true;
     std::vector<int> finished;
     // The map does not change shape during the walk: new tweens go to the
@@ -115,6 +116,9 @@ void UpdateTweens(TweenTime now) {
 }
 void DestroyTweens() {
     CTweenRegistry::instance().DestroyAll();
+}
+TweenTime CurrentTweenTime() {
+    return CTweenRegistry::instance().GetTime();
 }
 
 }  // namespace vantrel

@@ -38,6 +38,9 @@ class CTweenRegistry {
     void DestroyAll();
     // Number of registered tweens, pending ones included.
     std::size_t GetCount() const { return m_active.size() + m_pending.size(); }
+    // The time of the latest Update: the frame clock that cell animations
+    // read as well, so that they keep step with the tweens.
+    TweenTime GetTime() const { return m_time; }
 
   private:
     using TweenMap = std::map<int, std::unique_ptr<ITween>>;
@@ -50,6 +53,7 @@ class CTweenRegistry {
     bool m_updating = false;
     bool m_destroyRequested = false;
     int m_lastHandle = 0;
+    TweenTime m_time = 0;
 };
 
 // The process-wide registry; called by the engine and the layer tags.
@@ -62,5 +66,7 @@ void FinishTween(int handle);
 void UpdateTweens(TweenTime now);
 // Destroys every global tween still registered; part of the engine shutdown.
 void DestroyTweens();
+// The frame time of the latest UpdateTweens.
+TweenTime CurrentTweenTime();
 
 }  // namespace vantrel

@@ -1,4 +1,4 @@
-#include "frame_pictures.h"
+#include "scenario_pictures.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const fs::path kGoldenDir = fs::path(VANTREL_SOURCE_DIR) / "tests" / "engine" / "golden";
-
-bool loadPng(const fs::path& path, CSurface& picture) {
-    CFile file;
-    if (file.open(path.string())) return false;
-    CPng png;
-    return !png.Load(&picture, file);
-}
 }  // namespace
 
 void writeImage(const ScenarioGame& game, const std::string& name, int w, int h, int bits,
@@ -42,6 +35,17 @@ void writeImage(const ScenarioGame& game, const std::string& name, int w, int h,
     game.write(name, std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()));
 }
 
+LayerGame::LayerGame() {
+    writeIni("WIDTH=80\r\nHEIGHT=60\r\n");
+    writeImage(*this, "bg.png", 80, 60, ISurface::PIXEL_24, [](int, int) { return kBackground; });
+    writeImage(*this, "red.png", 40, 40, ISurface::PIXEL_32, [](int, int) { return 0xFFFF0000; });
+    writeImage(*this, "blue.png", 40, 40, ISurface::PIXEL_32, [](int, int) { return 0xC80000FF; });
+    writeImage(*this, "green.png", 40, 40, ISurface::PIXEL_32, [](int, int) { return 0xFF00FF00; });
+    writeImage(*this, "ramp.png", 40, 40, ISurface::PIXEL_8, [](int x, int) { return x * 6; });
+    writeImage(*this, "colour.png", 40, 40, ISurface::PIXEL_24,
+               [](int x, int) { return uint32_t(x * 6); });
+}
+
 ScenarioGame::Result runWith(const ScenarioGame& game, int frames, const std::string& input,
                              const std::string& shots, const fs::path& shotDir) {
     game.write("input.txt", input);
@@ -57,6 +61,15 @@ int count(const std::string& log, const std::string& text) {
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
     return n;
 }
+
+namespace {
+bool loadPng(const fs::path& path, CSurface& picture) {
+    CFile file;
+    if (file.open(path.string())) return false;
+    CPng png;
+    return !png.Load(&picture, file);
+}
+}  // namespace
 
 void expectGolden(const fs::path& shot, const std::string& name) {
     const fs::path golden = kGoldenDir / name;
@@ -90,7 +103,6 @@ uint32_t colourAt(const fs::path& shot, int x, int y) {
     return picture.GetWidth() > x ? picture.GetPixel(CPoint(x, y)) & 0xFFFFFF : 0xDEADBEEF;
 }
 
-// Each channel within 2 of the expected one (an opaque blend gives 254 for 255).
 ::testing::AssertionResult near(uint32_t actual, uint32_t expected) {
     for (int shift = 0; shift < 24; shift += 8) {
         const int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
