@@ -195,6 +195,10 @@ TEST_F(MessageLayers, LayerTagsReachMessageLayersByTilde) {
     EXPECT_EQ(renderer->GetAlpha(), 100);
     EXPECT_EQ(engine->saveData().layerBlocks("~w").size(), 1u);
     EXPECT_EQ(engine->findLayerForTag("~w"), layers().find("w")->layer);
+    // Tweens attach to the message layer's node.
+    run("lytween", {{"id", "~w"}, {"param", "top"}, {"from", "5"}, {"to", "50"}, {"msec", "999"}});
+    EXPECT_EQ(renderer->GetTop(), 5);
+    EXPECT_EQ(layers().find("w")->layer->GetTweens().size(), 1u);
     EXPECT_FALSE(engine->findLayerForTag("~none"));
     takeLog();
     run("lyprop", {{"id", "~none"}, {"left", "1"}});
