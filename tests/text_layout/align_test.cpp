@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AlignCase{"Right", CProperty::ALIGN_RIGHT, "あいう", {40, 60, 80}},
                       AlignCase{"Equalize", CProperty::ALIGN_EQUALIZE, "あいう", {0, 40, 80}},
                       // Gaps of 20 / 3: each block at the floor of its real place.
-                      AlignCase{"EqualizeReal", CProperty::ALIGN_EQUALIZE, "あいうえ",
-                                {0, 26, 53, 80}},
+                      AlignCase{
+                          "EqualizeReal", CProperty::ALIGN_EQUALIZE, "あいうえ", {0, 26, 53, 80}},
                       // One block has nothing to spread: as left.
                       AlignCase{"EqualizeOneBlock", CProperty::ALIGN_EQUALIZE, "あ", {0}}),
     [](const auto& info) { return std::string(info.param.name); });

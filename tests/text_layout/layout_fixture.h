@@ -8,12 +8,18 @@
 
 #include "graphics/layer.h"
 #include "graphics/memory_surface.h"
+#include "graphics/tween/tween.h"
 #include "graphics/tween/tween_registry.h"
 #include "text/font.h"
 #include "text/font_renderer.h"
 #include "text/layout/linkable_text_renderer.h"
 
 namespace vantrel::test {
+
+// The single-value tween of a registry handle (null when there is none).
+inline TTween<int>* tweenOf(int handle) {
+    return dynamic_cast<TTween<int>*>(FindTween(handle));
+}
 
 // A font of solid boxes with known metrics, so that layouts can be checked
 // by position: codes below 0x80 advance size / 2, all others size; the cell
@@ -68,8 +74,9 @@ class LayoutTest : public ::testing::Test {
     }
 
     void makeRenderer(int width, int height, RendererPtr backEnd = nullptr) {
-        fonts = std::make_shared<CFontRenderer>(CFontRenderer::FontList{std::make_shared<CBoxFont>()},
-                                                std::make_shared<CSurfaceFactory>());
+        fonts =
+            std::make_shared<CFontRenderer>(CFontRenderer::FontList{std::make_shared<CBoxFont>()},
+                                            std::make_shared<CSurfaceFactory>());
         text = std::make_shared<CLinkableTextRenderer>(
             fonts, std::make_shared<CLayerFactory>(std::move(backEnd)),
             std::make_shared<CSurfaceFactory>());

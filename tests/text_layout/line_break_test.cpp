@@ -74,19 +74,18 @@ TEST_P(HangingTest, LineStartProhibitedCharacter) {
 }
 
 // Character indices: あ0 い1 う2 え3 お4, then the sixth and seventh characters 5, 6.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HangingTest,
-    ::testing::Values(
-        // Hung on: the comma hangs past the edge of the full line.
-        HangCase{"CommaHangs", "あいうえお、か", true, {6, 1}, "6"},
-        // Hung off: the comma pulls the last character down with it.
-        HangCase{"CommaPullsDown", "あいうえお、", false, {4, 2}, "4"},
-        // The pulled-down closing bracket is itself line-start prohibited:
-        // the character before it comes down too.
-        HangCase{"ChainThroughBracket", "あいうえ」、", false, {3, 3}, "3"},
-        // Hung on, but the line already hangs: the second comma pulls down.
-        HangCase{"SecondCommaPulls", "あいうえお、、", true, {4, 3}, "4"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HangingTest,
+                         ::testing::Values(
+                             // Hung on: the comma hangs past the edge of the full line.
+                             HangCase{"CommaHangs", "あいうえお、か", true, {6, 1}, "6"},
+                             // Hung off: the comma pulls the last character down with it.
+                             HangCase{"CommaPullsDown", "あいうえお、", false, {4, 2}, "4"},
+                             // The pulled-down closing bracket is itself line-start prohibited:
+                             // the character before it comes down too.
+                             HangCase{"ChainThroughBracket", "あいうえ」、", false, {3, 3}, "3"},
+                             // Hung on, but the line already hangs: the second comma pulls down.
+                             HangCase{"SecondCommaPulls", "あいうえお、、", true, {4, 3}, "4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, HangingCommaSitsPastTheEdge) {
     ASSERT_GT(text->addText("あいうえお、"), 0);
@@ -94,6 +93,36 @@ TEST_F(LayoutTest, HangingCommaSitsPastTheEdge) {
     EXPECT_EQ(lines().at(0)->getLineWidth(), 120);
     EXPECT_EQ(text->getLineIndex(), 1);
     EXPECT_EQ(text->getBlockCount(), 0);
+}
+
+TEST_F(LayoutTest, AfterAHangingCharacterTheLineIsAlreadyEnded) {
+    // A forced break right after a hanging comma starts no blank line.
+    ASSERT_GT(text->addText("あいうえお、\nか"), 0);
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_EQ(blockCount(0), 6u);
+    EXPECT_EQ(blockCount(1), 1u);
+
+    // A closing bracket hanging at the end of an indented line takes the
+    // indentation off the line that was opened for it.
+    makeRenderer(100, 300);
+    text->setIndent({{"「", "」"}}, false);
+    ASSERT_GT(text->addText("あ「いうえおかき」く"), 0);
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(blockCount(1), 5u);  // indent おかき」
+    EXPECT_FALSE(block(2, 0)->isIndent());
+    EXPECT_EQ(xs(2), std::vector<int>({0}));
+}
+
+TEST_F(LayoutTest, PullingBackLeavesTheIndentedLineSomeText) {
+    // After あいう「 the indentation leaves room for one character: 。 hangs
+    // after お, and 」 can pull 。 down but not お, so the lines end.
+    text->setIndent({{"「", "」"}}, false);
+    setProperty([](CProperty& p) { p.height = 120; });
+    ASSERT_EQ(text->addText("あいう「えお。」か"), 9);
+    ASSERT_EQ(lines().size(), 4u);
+    EXPECT_EQ(blockCount(1), 2u);  // indent お
+    EXPECT_EQ(blockCount(2), 3u);  // indent 。」
+    EXPECT_EQ(xs(3), std::vector<int>({0}));
 }
 
 TEST_F(LayoutTest, OpeningBracketAtTheLineEndMovesDown) {
@@ -239,6 +268,19 @@ TEST_F(LayoutTest, ShadowAndOutlineGrowBlocksAndLowerTheBase) {
     EXPECT_EQ(b->getBase()[0]->getOwnY(), 10 + 1 + 2 + 1 + 2);
     // The cell holds the shadow and outline pixels: 20 + 1 + 2.
     EXPECT_EQ(b->getBase()[0]->getAdvance(), 23);
+}
+
+TEST_F(LayoutTest, BlocksWiderThanANarrowedAreaStayOnTheirLine) {
+    setProperty([](CProperty& p) { p.hung = false; });
+    text->addBlock("あい", "");
+    text->addBlock("うえ", "");
+    setProperty([](CProperty& p) { p.width = 30; });
+    // 、 pulls うえ down, which fits no line any more: it takes a line of its
+    // own, and 、 the next.
+    EXPECT_EQ(text->addText("、"), 5);
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(blockCount(1), 1u);
+    EXPECT_EQ(blockCount(2), 1u);
 }
 
 TEST_F(LayoutTest, TooWideBlockIsRefused) {

@@ -47,7 +47,8 @@ const CharacterSet& defaultLineEndSet(int charset) {
 
 size_t characterLength(std::string_view text, size_t pos, int charset) {
     if (pos >= text.size()) return 0;
-    const size_t length = 1 + size_t(std::max(0, leadByteLength((unsigned char)text[pos], charset)));
+    const size_t length =
+        1 + size_t(std::max(0, leadByteLength((unsigned char)text[pos], charset)));
     return std::min(length, text.size() - pos);
 }
 

@@ -188,7 +188,8 @@ SurfacePtr CLinkableTextRenderer::highlightSurface(int width, int height) {
 void CLinkableTextRenderer::addHighlight(CLinkableOneChar& c) {
     const CProperty& p = getProperty();
     const int width = c.getAdvance();
-    const int height = c.isRuby() ? p.rubysize + p.spacetop : p.size + p.spacemiddle + p.spacebottom;
+    const int height =
+        c.isRuby() ? p.rubysize + p.spacetop : p.size + p.spacemiddle + p.spacebottom;
     if (width <= 0 || height <= 0 || !getLayerFactory()) return;
     SurfacePtr surface = highlightSurface(width, height);
     if (!surface) return;
@@ -245,10 +246,10 @@ bool CLinkableTextRenderer::stepLink(COneLink& link) {
 
 void CLinkableTextRenderer::ProcessEvents(const CMatrix2D& matrix, float opacity, int flags) {
     CTextRenderer::ProcessEvents(matrix, opacity, flags);
-    for (size_t i = 0; i < m_links.size(); ++i) {
-        // After a click every link is disabled; the rest wait for next frame.
-        if (stepLink(*m_links[i])) break;
-    }
+    // A clicked link's action may end the page: the walk goes over a copy of
+    // the list. A click disables every link, so no second one fires.
+    const std::vector<LinkPtr> links = m_links;
+    for (const LinkPtr& link : links) stepLink(*link);
 }
 
 }  // namespace vantrel

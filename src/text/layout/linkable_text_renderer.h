@@ -117,7 +117,8 @@ class CLinkableTextRenderer : public CTextRenderer {
     CLinkableTextRenderer(const CLinkableTextRenderer& other, bool copyState, CharMap map = {});
     void addHighlight(CLinkableOneChar& c);
     SurfacePtr highlightSurface(int width, int height);
-    // One link's step; true when it was clicked (the handler has run).
+    // One link's step for this frame; true when it was clicked (its handler
+    // record has run).
     bool stepLink(COneLink& link);
     void stopHighlights();
 

@@ -22,7 +22,12 @@ struct CProperty {
     // Values of `align`.
     enum : int { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2, ALIGN_EQUALIZE = 3 };
     // Values of `layermode`.
-    enum : int { LAYERMODE_NORMAL = 0, LAYERMODE_ADD = 1, LAYERMODE_MULTIPLY = 2, LAYERMODE_SCREEN = 4 };
+    enum : int {
+        LAYERMODE_NORMAL = 0,
+        LAYERMODE_ADD = 1,
+        LAYERMODE_MULTIPLY = 2,
+        LAYERMODE_SCREEN = 4
+    };
 
     static constexpr int32_t kScaleOne = 0x10000;
     // The face of a new renderer, for both base and ruby text.

@@ -25,10 +25,22 @@ bool CTextRenderer::placeBlock(const BlockPtr& block) {
 
 bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
     m_laidOut = false;
+    // The rules below always end; this is a guard against text that would
+    // drive them deep, not a part of them: past it the block is just added.
+    if (m_placeDepth > kMaxPlaceDepth) {
+        appendBlock(*m_lines[m_openLine], block);
+        return false;
+    }
+    struct CDepth {
+        int& depth;
+        explicit CDepth(int& d) : depth(++d) {}
+        ~CDepth() { --depth; }
+    } depth(m_placeDepth);
     const CProperty& p = m_property;
     const LinePtr line = m_lines[m_openLine];
-
-    if (line->m_width + block->m_width > p.width) {
+    // An empty line has nothing to wrap: a block wider than the area (left
+    // there by a change of width) simply stays on it.
+    if (line->m_width + block->m_width > p.width && !line->m_blocks.empty()) {
         // The line wraps. Line-end prohibited blocks at its end go down with
         // the block; something other than an indent stays behind, so that a
         // chain of them cannot wrap for ever.
@@ -43,6 +55,7 @@ bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
         measureLine(*line);
         closeOpenLine();
         openLine();
+        m_wrapOpened = true;
         if (!m_indentWidths.empty()) {
             if (m_indentWidths.back() + block->m_width > p.width) {
                 m_indentWidths.pop_back();
@@ -57,11 +70,7 @@ bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
 
     if (!placed && m_summedHeight + block->m_height > p.height) return true;
 
-    const COneLine& open = *line;
-    const bool lineStart =
-        open.m_blocks.empty() || (open.m_blocks.size() == 1 && open.m_blocks[0]->m_indent &&
-                                  !m_indentWidths.empty());
-    if ((block->m_classBits & COneBlock::CLASS_LINE_START) && lineStart && m_openLine > 0) {
+    if ((block->m_classBits & COneBlock::CLASS_LINE_START) && atLineStart() && m_openLine > 0) {
         const LinePtr previous = m_lines[m_openLine - 1];
         if (p.hung && !m_pullingBack && previous->m_width != 0 && previous->m_width <= p.width) {
             // Hangs past the right edge of the previous line.
@@ -70,9 +79,13 @@ bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
             recountSummedHeight();
             return false;
         }
-        if (previous->m_blocks.size() > 1) {
+        const size_t count = previous->m_blocks.size();
+        if (count > 1 && hasTextBefore(*previous, count - 1)) {
             // The previous line's last block comes down first; when it is
             // itself line-start prohibited it pulls the one before it too.
+            // Something other than an indent stays behind, so that an
+            // indented line with room for one character cannot keep handing
+            // the same characters down.
             m_pullingBack = true;
             const BlockPtr last = previous->m_blocks.back();
             previous->m_blocks.pop_back();
@@ -125,6 +138,13 @@ void CTextRenderer::closeOpenLine() {
 void CTextRenderer::openLine() {
     m_lines.push_back(createLine());
     m_openLine = int(m_lines.size()) - 1;
+    m_wrapOpened = false;
+}
+
+bool CTextRenderer::atLineStart() const {
+    const COneLine& open = *m_lines[m_openLine];
+    return open.m_blocks.empty() ||
+           (open.m_blocks.size() == 1 && open.m_blocks[0]->m_indent && !m_indentWidths.empty());
 }
 
 void CTextRenderer::addIndentBlock(int width) {
@@ -159,7 +179,8 @@ void CTextRenderer::alignLine(COneLine& line) {
     int before = 0;  // widths of the blocks before
     for (size_t i = 0; i < count; ++i) {
         COneBlock& block = *line.m_blocks[i];
-        const int x = equalize ? int(std::floor(double(before) + double(i) * gap)) : offset + before;
+        const int x =
+            equalize ? int(std::floor(double(before) + double(i) * gap)) : offset + before;
         block.SetLeft(x);
         block.SetTop(line.m_height - block.m_height);
         before += block.m_width;

@@ -41,7 +41,6 @@ CTextRenderer::CTextRenderer(const CTextRenderer& other, bool copyState, CharMap
       m_indentPairs(other.m_indentPairs),
       m_nest(other.m_nest) {
     if (!copyState) {
-        SetVisible(m_property.visible);
         m_lines.push_back(createLine());
         return;
     }
@@ -94,7 +93,6 @@ CTextRenderer::LineList CTextRenderer::copyLines(const LineList& lines, CharMap&
 
 void CTextRenderer::setProperty(const CProperty& property) {
     m_property = property;
-    SetVisible(m_property.visible);
     m_laidOut = false;
 }
 
@@ -174,6 +172,15 @@ int CTextRenderer::addBlock(const std::string& base, const std::string& ruby) {
     if (bits & COneBlock::CLASS_INDENT_CLOSE) {
         if (!m_indentStack.empty()) m_indentStack.pop_back();
         if (!m_indentWidths.empty()) m_indentWidths.pop_back();
+        // A closing bracket that hung on the line before leaves the open line
+        // with the indent block of the indentation it just closed: the line
+        // takes the indentation that is open now.
+        COneLine& open = *m_lines[m_openLine];
+        if (open.m_blocks.size() == 1 && open.m_blocks[0]->m_indent) {
+            open.m_blocks.clear();
+            measureLine(open);
+            if (!m_indentWidths.empty()) addIndentBlock(m_indentWidths.back());
+        }
     } else if ((bits & COneBlock::CLASS_INDENT_OPEN) && (m_indentStack.empty() || m_nest)) {
         const auto pair = m_indentPairs.find(base);
         m_indentWidths.push_back(m_lines.back()->m_width);
@@ -337,9 +344,15 @@ CTextRenderer::LinePtr CTextRenderer::createLine() {
 
 void CTextRenderer::newLine() {
     m_laidOut = false;
-    closeOpenLine();
-    openLine();
-    if (!m_indentWidths.empty()) addIndentBlock(m_indentWidths.back());
+    // After a block that wrapped and then hung on the line before, the open
+    // line is still empty: the text already ends a line, and closing the
+    // empty one would leave a blank line behind.
+    if (!(m_wrapOpened && atLineStart())) {
+        closeOpenLine();
+        openLine();
+        if (!m_indentWidths.empty()) addIndentBlock(m_indentWidths.back());
+    }
+    m_wrapOpened = false;
     // Set after the indent block, so that the first real block of the line
     // is the one that escapes the line-break rules.
     m_afterForcedBreak = true;
@@ -383,8 +396,8 @@ void CTextRenderer::setCaret(DisplayObjectPtr glyph) {
         return;
     }
     const int area = m_property.width;
-    const bool fits = m_property.hung ? area >= line.m_width
-                                      : area >= line.m_width + glyph->GetWidth();
+    const bool fits =
+        m_property.hung ? area >= line.m_width : area >= line.m_width + glyph->GetWidth();
     if (fits) {
         COneBlock& last = *line.m_blocks.back();
         glyph->SetLeft(last.m_width);
@@ -400,8 +413,11 @@ void CTextRenderer::setCaret(DisplayObjectPtr glyph) {
 
 // --------------------------------------------------------------- frame pass
 
+// The `visible` property hides the text without touching the object's own
+// visibility, which the layer that holds it controls (hide mode).
 void CTextRenderer::ProcessEvents(const CMatrix2D& matrix, float opacity, int) {
     if (!m_laidOut) layout();
+    if (!m_property.visible) return;
     // The previous page lies under the current one.
     for (const LinePtr& line : m_fadingLines) line->ProcessEvents(matrix, opacity);
     for (const LinePtr& line : m_lines) line->ProcessEvents(matrix, opacity);
@@ -409,6 +425,7 @@ void CTextRenderer::ProcessEvents(const CMatrix2D& matrix, float opacity, int) {
 
 void CTextRenderer::Draw(const CMatrix2D& matrix, float opacity, int) {
     if (!m_laidOut) layout();
+    if (!m_property.visible) return;
     for (const LinePtr& line : m_fadingLines) line->ProcessDraw(matrix, opacity);
     for (const LinePtr& line : m_lines) line->ProcessDraw(matrix, opacity);
 }

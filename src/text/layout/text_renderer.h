@@ -104,8 +104,8 @@ class CTextRenderer : public CDisplayObject {
 
             // Bits of the class bit set.
             enum : int {
-                CLASS_LINE_START = 1 << 0,  // may not begin a line
-                CLASS_LINE_END = 1 << 1,    // may not end a line
+                CLASS_LINE_START = 1 << 0,    // may not begin a line
+                CLASS_LINE_END = 1 << 1,      // may not end a line
                 CLASS_INDENT_OPEN = 1 << 2,   // opens an indentation
                 CLASS_INDENT_CLOSE = 1 << 3,  // closes the innermost indentation
             };
@@ -334,6 +334,9 @@ class CTextRenderer : public CDisplayObject {
     static void measureLine(COneLine& line);
     void closeOpenLine();
     void openLine();
+    // The open line holds nothing yet but the indent block of an open
+    // indentation.
+    bool atLineStart() const;
     void addIndentBlock(int width);
     void recountSummedHeight();
     void alignLine(COneLine& line);
@@ -364,8 +367,13 @@ class CTextRenderer : public CDisplayObject {
     std::vector<int> m_showTweens;
     std::vector<int> m_hideTweens;
     bool m_laidOut = false;
+    // The open line was started by a wrap whose block then hung on the line
+    // before; a forced break right after it starts no further line.
+    bool m_wrapOpened = false;
     bool m_afterForcedBreak = false;
     bool m_pullingBack = false;
+    static constexpr int kMaxPlaceDepth = 256;
+    int m_placeDepth = 0;
     std::mt19937 m_random{std::random_device{}()};
 };
 

@@ -184,6 +184,7 @@ void CTextRenderer::clear(const TweenList& tweens) {
     }
     m_lines.clear();
     m_laidOut = false;
+    m_wrapOpened = false;
     m_openLine = 0;
     m_summedHeight = 0;
     m_added = 0;
