@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "file/file.h"
-#include "scenario_pictures.h"
 #include "graphics/image/png_codec.h"
 #include "graphics/memory_surface.h"
+#include "scenario_pictures.h"
 
 namespace vantrel {
 namespace {
@@ -23,8 +23,8 @@ using test::near;
 using test::runWith;
 using test::ScenarioGame;
 
-// A 320x240 game with UTF-8 scenarios, a black background image "bg" and an
-// 8x8 red glyph image "glyph".
+// A 320x240 game with UTF-8 scenarios, a black background image "bg" and
+// 8x8 glyph images, "glyph" red and "pageglyph" green.
 struct TextGame : ScenarioGame {
     TextGame() {
         writeIni("CHARSET=utf-8\r\n");
@@ -32,6 +32,8 @@ struct TextGame : ScenarioGame {
                          [](int, int) { return 0xFF000000; });
         test::writeImage(*this, "glyph.png", 8, 8, ISurface::PIXEL_32,
                          [](int, int) { return 0xFFFF0000; });
+        test::writeImage(*this, "pageglyph.png", 8, 8, ISurface::PIXEL_32,
+                         [](int, int) { return 0xFF00FF00; });
     }
 };
 
@@ -71,11 +73,14 @@ TEST(MessageScenario, OverflowingTextWaitsForAClickAndGoesOnOnANewPage) {
     TextGame game;
     test::TempDir shots;
     // Two lines of five 20-pixel characters fit; the third line does not.
-    game.write("main.iet", std::string(kBlackBackground) +
-                               "[font left=10 top=10 width=100 height=50 size=20 rubysize=0]\n"
-                               "あいうえおかきくけこさしすせそ\n"
-                               "[set name=done value=1]\n"
-                               "[stop]\n");
+    game.write("main.iet",
+               "[lyc id=0 file=bg][lyc id=g file=glyph][lyc id=p file=pageglyph]"
+               "[lyprop id=g left=200 top=200][lyprop id=p left=250 top=200]\n"
+               "[flip][glyph layer=g rplayer=p]\n"
+               "[font left=10 top=10 width=100 height=50 size=20 rubysize=0]\n"
+               "あいうえおかきくけこさしすせそ\n"
+               "[set name=done value=1]\n"
+               "[stop]\n");
     auto r = runWith(game, 20, "10 click 5 5\n", "5,15", shots.path());
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_EQ(r.var("s.overflowed"), "1");
@@ -90,6 +95,10 @@ TEST(MessageScenario, OverflowingTextWaitsForAClickAndGoesOnOnANewPage) {
     EXPECT_GT(brightest(first, 90, 30, 110, 50), 128);
     EXPECT_GT(brightest(second, 90, 10, 110, 30), 128);
     EXPECT_EQ(brightest(second, 10, 30, 110, 60), 0);
+    // The wait before the queued page break shows the page-wait glyph.
+    EXPECT_TRUE(near(test::colourAt(first, 252, 202), 0x00FF00));
+    EXPECT_EQ(test::colourAt(first, 202, 202), 0u);
+    EXPECT_EQ(test::colourAt(second, 252, 202), 0u);
     expectGolden(first, "message_overflow_first.png");
     expectGolden(second, "message_overflow_second.png");
 }
