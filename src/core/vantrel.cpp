@@ -1,6 +1,7 @@
 #include "core/vantrel.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "core/clock.h"
 #include "core/dynamic_variables.h"
@@ -8,10 +9,12 @@
 #include "core/input.h"
 #include "core/text_encoding.h"
 #include "debug/log.h"
+#include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
 #include "graphics/tween/tween.h"
 #include "graphics/tween/tween_queue.h"
 #include "graphics/tween/tween_registry.h"
+#include "text/layout/linkable_text_renderer.h"
 
 namespace vantrel {
 
@@ -30,6 +33,8 @@ void CVantrel::CCaret::clearWait() {
 CVantrel::CVantrel(CGameWindow* window)
     : m_window(window),
       m_clock(&CTimerResolution::instance()),
+      m_glyphHolder(std::make_shared<CVantrelLayer>()),
+      m_random(static_cast<uint32_t>(std::time(nullptr))),
       m_self(std::make_shared<CVantrel*>(this)) {
     // The stage chooses the drawing back end for the window (a headless
     // window draws in memory at its size).
@@ -40,6 +45,9 @@ CVantrel::CVantrel(CGameWindow* window)
         m_stage->SetInputMappingListener([](float scale, float offsetX, float offsetY) {
             CInput::instance().setMapping(scale, offsetX, offsetY);
         });
+        // A clicked link runs its handler record as soon as the status takes it.
+        m_stage->GetMessageLayerRegistry().setLinkAction(
+            [this](const CScriptBlock& record) { fireHandlerRecordWhenPossible(record); });
     }
     resetLayerTree();
     attachLayerInput();
@@ -84,6 +92,28 @@ void CVantrel::registerTags() {
     addTag("reset", &CVantrel::tagReset);                // 25
     addTag("@", &CVantrel::tagClickWait);                // 28
     addTag("wait", &CVantrel::tagWait);                  // 29
+    addTag("print", &CVantrel::tagPrint);                // 30
+    addTag("rt", &CVantrel::tagRt);                      // 31
+    addTag("rp", &CVantrel::tagRp);                      // 32
+    addTag("scein", &CVantrel::tagSceIn);                // 33
+    addTag("sceout", &CVantrel::tagSceOut);              // 34
+    addTag("fontdefault", &CVantrel::tagFontDefault);    // 35
+    addTag("fontinit", &CVantrel::tagFontInit);          // 36
+    addTag("font", &CVantrel::tagFont);                  // 37
+    addTag("/font", &CVantrel::tagEndFont);              // 38
+    addTag("scetween", &CVantrel::tagSceTween);          // 39
+    addTag("prohibit", &CVantrel::tagProhibit);          // 40
+    addTag("indent", &CVantrel::tagIndent);              // 41
+    addTag("ruby", &CVantrel::tagRuby);                  // 42
+    addTag("/ruby", &CVantrel::tagEndRuby);              // 43
+    addTag("link", &CVantrel::tagLink);                  // 44
+    addTag("/link", &CVantrel::tagEndLink);              // 45
+    addTag("linkreset", &CVantrel::tagLinkEnable);       // 46
+    addTag("linkenable", &CVantrel::tagLinkEnable);      // 47
+    addTag("linkdisable", &CVantrel::tagLinkDisable);    // 48
+    addTag("chgmsg", &CVantrel::tagChgMsg);              // 49
+    addTag("/chgmsg", &CVantrel::tagEndChgMsg);          // 50
+    addTag("glyph", &CVantrel::tagGlyph);                // 52
     addTag("automode", &CVantrel::tagAutoMode);          // 54
     addTag("skip", &CVantrel::tagSkip);                  // 55
     addTag("hide", &CVantrel::tagHide);                  // 56
@@ -157,7 +187,6 @@ bool CVantrel::initialise() {
     std::string boot = dv.getString("ini.Boot");
     m_charset = scenarioCharsetCode(dv.getString("ini.Charset"));
     m_variables.setCharacterSet(m_charset);
-    // Display stage: the stage is told the character set.
 
     // 2.
     hideGlyph();
@@ -191,8 +220,8 @@ bool CVantrel::initialise() {
     m_currentMessageLayer.clear();
     m_messageLayerHistory.clear();
 
-    // 6. Message layers: a default font state for "" and "backlog", and the
-    // four display-tween lists of every message layer, are reset here.
+    // 6. A default font state for "" and "backlog"; no display tweens.
+    m_messages.reset();
     m_glyphs.clear();
     m_autoModeIcons.clear();
     m_backlogIcons.clear();
@@ -220,9 +249,10 @@ bool CVantrel::initialise() {
     m_luaLoadHandler.clear();
     // Debug server and debugger channel: dropped here.
 
-    // 8. A new root layer. Message layers: the message layers "backlog" and
-    // "" are created here.
+    // 8. A new root layer, and the message layers "backlog" and "" (current)
+    // in the engine's character set.
     resetLayerTree();
+    resetMessageLayers();
 
     // 9.
     m_variables.setSystemDefaults();
@@ -334,27 +364,50 @@ void CVantrel::showGlyph() {
     auto it = m_glyphs.find(m_currentMessageLayer);
     if (it == m_glyphs.end()) return;
     const CGlyphInfo& glyph = it->second;
-    // A click wait before "rp" ends a page: the page-wait glyph is shown.
+    // A click wait before "rp" ends a page: the page-wait glyph is shown. The
+    // next block to run is a queued one when there is one (an overflowing
+    // text queues its page break).
     bool pageWait = false;
-    if (const ScriptBlockList* blocks = currentBlocks(); blocks && m_caret.index < blocks->size())
+    if (!m_caret.pending.empty())
+        pageWait = m_caret.pending.front().name() == "rp";
+    else if (const ScriptBlockList* blocks = currentBlocks();
+             blocks && m_caret.index < blocks->size())
         pageWait = (*blocks)[m_caret.index].name() == "rp";
     const bool set = pageWait ? glyph.pageGlyphSet : glyph.glyphSet;
     const std::string& layer = pageWait ? glyph.pageLayer : glyph.layer;
     if (!set || layer.empty()) return;
     m_shownGlyph = layer;
     m_shownGlyphHoming = glyph.homing;
-    // Message layers: with homing the layer is placed at the glyph position,
-    // moved into the glyph holder and attached after the last character of
-    // the current message layer, and its name is taken out of the layer tree.
-    if (VantrelLayerPtr node = m_rootLayer->GetLayer(layer)) node->SetVisible(true);
+    if (!glyph.homing) {
+        if (VantrelLayerPtr node = m_rootLayer->GetLayer(layer)) node->SetVisible(true);
+        return;
+    }
+    // Homing: the glyph leaves the layer tree and follows the last character
+    // of the current message layer, at its position from there.
+    VantrelLayerPtr node;
+    if (m_rootLayer->FindLayer(layer, node) != 0 || !node) return;
+    node->SetLeft(pageWait ? glyph.pageX : glyph.x);
+    node->SetTop(pageWait ? glyph.pageY : glyph.y);
+    node->SetVisible(true);
+    m_glyphHolder->Set(kGlyphHolderSlot, node);
+    m_glyphHolder->Commit();
+    if (CLinkableTextRenderer* text = currentText()) text->setCaret(m_glyphHolder);
+    m_rootLayer->Set(layer, nullptr);
+    m_rootLayer->Commit();
 }
 
 void CVantrel::hideGlyph() {
     m_caret.input = false;
     if (m_shownGlyph.empty()) return;
-    // Message layers: a homing glyph leaves the glyph holder and the message
-    // layer and goes back into the tree here.
-    if (VantrelLayerPtr node = m_rootLayer->GetLayer(m_shownGlyph)) node->SetVisible(false);
+    if (!m_shownGlyphHoming) {
+        if (VantrelLayerPtr node = m_rootLayer->GetLayer(m_shownGlyph)) node->SetVisible(false);
+    } else if (VantrelLayerPtr node = m_glyphHolder->GetLayer(kGlyphHolderSlot)) {
+        node->SetVisible(false);
+        m_glyphHolder->Set(kGlyphHolderSlot, nullptr);
+        m_glyphHolder->Commit();
+        if (CLinkableTextRenderer* text = currentText()) text->setCaret(nullptr);
+        m_rootLayer->Set(m_shownGlyph, node);
+    }
     m_shownGlyph.clear();
     m_shownGlyphHoming = false;
 }
@@ -484,13 +537,13 @@ void CVantrel::diagnosticError(const CScriptBlock& block, const char* message) c
 // plays, no Lua hook or filter is installed, nothing is saved.
 
 bool CVantrel::messageLayerShowFinished() const {
-    // Message layers: the current message layer's text renderer answers here.
-    return true;
+    CLinkableTextRenderer* text = currentText();
+    return !text || text->isShowFinished();
 }
 
 bool CVantrel::messageLayerHideFinished() const {
-    // Message layers: the current message layer's hide tweens answer here.
-    return true;
+    CLinkableTextRenderer* text = currentText();
+    return !text || text->isHideFinished();
 }
 
 bool CVantrel::soundPlaying(int) const {
@@ -514,9 +567,24 @@ bool CVantrel::videoPlaying(const std::string&) const {
     return false;
 }
 
-void CVantrel::applyDisplayTweens(const char*) {
-    // Message layers: the current message layer's "in", "out", "show" or
-    // "hide" display tweens are applied here.
+void CVantrel::applyDisplayTweens(const char* kind) {
+    CLinkableTextRenderer* text = currentText();
+    if (!text) return;
+    const std::string_view which = kind;
+    if (which == "in" || which.empty()) {
+        // The text printed since the last time; "" shows it at once.
+        static const TweenInfoList kNone;
+        text->showNew(
+            which.empty() ? kNone : m_messages.findTweens(kTweenIn, m_currentMessageLayer), true);
+    } else if (which == "hide") {
+        text->disableLinks();
+        text->finishShowAndRelayout();
+        text->showNew(m_messages.findTweens(kTweenHide, m_currentMessageLayer), false);
+    } else if (which == "show") {
+        text->enableLinks();
+        text->finishShowAndRelayout();
+        text->showNew(m_messages.findTweens(kTweenShow, m_currentMessageLayer), false);
+    }
 }
 
 void CVantrel::fadeOutLayer(const std::string& name) {

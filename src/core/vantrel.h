@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,11 +18,14 @@
 #include "save/save_data.h"
 #include "script/scenario_loader.h"
 #include "script/script_block.h"
+#include "text/message/message_layer_state.h"
 #include "variable/vantrel_variables.h"
 
 namespace vantrel {
 
 class CGameWindow;
+class CLinkableTextRenderer;
+class CMessageLayerRegistry;
 class CStage;
 class CTweenQueue;
 class IClock;
@@ -173,6 +177,8 @@ class CVantrel {
     static constexpr size_t kFileCopyPiece = 1048576;
     // Fade of the layers hidden with the message layers or by the backlog (ms).
     static constexpr int kLayerFadeTime = 1000;
+    // The name of a homing glyph inside the glyph holder.
+    static constexpr const char* kGlyphHolderSlot = "glyph";
 
     // `window` is the main window (title, full screen); null runs without one.
     explicit CVantrel(CGameWindow* window = nullptr);
@@ -268,6 +274,17 @@ class CVantrel {
 
     // Scenario text (file names, tag text) in UTF-8 for the log.
     std::string logText(std::string_view text) const;
+
+    // The next value of the engine's random generator, 0-65535.
+    int nextRandom();
+    // Message layers: the engine's state of them and the current one's
+    // renderer (null without a stage).
+    const CMessageLayerState& messageLayerState() const { return m_messages; }
+    const std::string& currentMessageLayer() const { return m_currentMessageLayer; }
+    CLinkableTextRenderer* currentText() const;
+    // The node a layer tag's id names: a layer path, "!" for the root, or a
+    // message layer by its id after a "~". Null when there is none.
+    VantrelLayerPtr findLayerForTag(const std::string& id) const;
 
   private:
     enum class Step { kRepeat, kEndFrame, kReturn };
@@ -371,6 +388,45 @@ class CVantrel {
     void tagLyDrag(CScriptBlock& block, bool replay);
     void tagLyEdit(CScriptBlock& block, bool replay);
     void tagFlip(CScriptBlock& block, bool replay);
+    // Message layers and text.
+    void tagPrint(CScriptBlock& block, bool replay);
+    void tagRt(CScriptBlock& block, bool replay);
+    void tagRp(CScriptBlock& block, bool replay);
+    void tagFont(CScriptBlock& block, bool replay);
+    void tagEndFont(CScriptBlock& block, bool replay);
+    void tagFontDefault(CScriptBlock& block, bool replay);
+    void tagFontInit(CScriptBlock& block, bool replay);
+    void tagRuby(CScriptBlock& block, bool replay);
+    void tagEndRuby(CScriptBlock& block, bool replay);
+    void tagLink(CScriptBlock& block, bool replay);
+    void tagEndLink(CScriptBlock& block, bool replay);
+    void tagLinkEnable(CScriptBlock& block, bool replay);
+    void tagLinkDisable(CScriptBlock& block, bool replay);
+    void tagProhibit(CScriptBlock& block, bool replay);
+    void tagIndent(CScriptBlock& block, bool replay);
+    void tagChgMsg(CScriptBlock& block, bool replay);
+    void tagEndChgMsg(CScriptBlock& block, bool replay);
+    void tagSceIn(CScriptBlock& block, bool replay);
+    void tagSceOut(CScriptBlock& block, bool replay);
+    void tagSceTween(CScriptBlock& block, bool replay);
+    void tagGlyph(CScriptBlock& block, bool replay);
+    CMessageLayerRegistry* messageLayers() const;
+    // Creates or selects the message layer `id` (layering as the registry
+    // takes it) and makes it the engine's current one.
+    void selectMessageLayer(const std::string& id, int layering);
+    // The message layers of a fresh engine: "backlog" and the current "".
+    void resetMessageLayers();
+    // The current layer's text properties (the top of its font stack when
+    // there is no renderer).
+    CProperty currentProperty();
+    void setCurrentProperty(const CProperty& property);
+    // Appends the block to the current message layer's page record.
+    void recordPageBlock(const CScriptBlock& block);
+    // Queues a click wait, a page break and `next` before the next block
+    // (a message layer overflowed).
+    void queueOverflow(const CScriptBlock& block, std::string_view rest, CScriptBlock next);
+    // "file(line): [tag text] message" at `level`.
+    void textTagMessage(int level, const CScriptBlock& block, const char* message) const;
     // Tweens and cell animations.
     void tagLyTween(CScriptBlock& block, bool replay);
     void tagLyTweenDel(CScriptBlock& block, bool replay);
@@ -392,9 +448,6 @@ class CVantrel {
     // its file filled in).
     void setOnLayer(int kind, const CScriptBlock& record, bool replay);
     void delOnLayer(int kind, const CScriptBlock& record, bool replay);
-    // The node a layer tag's "id" names: a dotted path, or "!" for the root.
-    // Null when there is none.
-    VantrelLayerPtr findLayerForTag(const std::string& id) const;
     // A layer showing the block's "file" with its optional "mask", anchored
     // at its centre, as `lyc` makes it; null (with the message logged) when
     // the image or the mask does not load.
@@ -478,9 +531,16 @@ class CVantrel {
     std::map<std::string, CIconInfo> m_autoModeIcons;
     std::map<std::string, CIconInfo> m_backlogIcons;
     std::string m_currentMessageLayer;
+    // The message-layer ids saved by chgmsg, bottom first.
     std::vector<std::string> m_messageLayerHistory;
     std::string m_shownGlyph;
     bool m_shownGlyphHoming = false;
+    // Carries a homing glyph while it is attached to the text.
+    std::shared_ptr<CVantrelLayer> m_glyphHolder;
+    // Font stacks, display-tween lists, default font and ruby group.
+    CMessageLayerState m_messages;
+    // The generator behind `random`, seeded with the time at construction.
+    std::mt19937 m_random;
 
     // Handler records: the `setonpush` key table and the engine events.
     std::map<int, CScriptBlock> m_keyHandlers;

@@ -9,10 +9,6 @@ namespace vantrel {
 
 namespace {
 const char* const kUnknownTag = "%s(%d): [%s] 未知のタグ、または未定義のマクロです。";
-const char* const kTextWithoutMessageLayer =
-    "%s(%d): テキストを表示するメッセージレイヤーがないため、テキストは表示されません。";
-// Name of the blocks that the scenario reader makes of text.
-constexpr std::string_view kTextBlock = "print";
 
 struct Evaluated {
     std::string key;
@@ -75,9 +71,6 @@ void CVantrel::dispatch(CScriptBlock block, bool replay) {
 
     if (const CTagTable::Handler* handler = m_tags.find(block.name())) {
         (*handler)(block, replay);
-    } else if (block.name() == kTextBlock) {
-        // Message layers: text blocks are shown by the message layers' tag.
-        log(3, kTextWithoutMessageLayer, logText(m_caret.file).c_str(), block.line());
     } else {
         callMacro(block);
     }

@@ -5,6 +5,7 @@
 #include "debug/log.h"
 #include "graphics/stage/stage.h"
 #include "graphics/tween/tween_registry.h"
+#include "text/layout/linkable_text_renderer.h"
 
 namespace vantrel {
 
@@ -181,7 +182,8 @@ CVantrel::Step CVantrel::stepWaiting() {
                 setStatus(kRunning);
                 return Step::kRepeat;
             }
-            // Message layers: the text is shown in full at once here.
+            // The click only completes the text.
+            if (CLinkableTextRenderer* text = currentText()) text->finishShow();
             m_variables.setNumber("s.clickskip", 1);
         }
         if (messageLayerShowFinished()) {

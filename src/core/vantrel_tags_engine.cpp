@@ -31,8 +31,8 @@ bool allowed(const CScriptBlock& block, std::string_view key) {
 }  // namespace
 
 void CVantrel::tagClickWait(CScriptBlock&, bool) {
-    // Message layers: the "in" display tweens (none while skipping, so the
-    // text shows at once) are applied to the newly printed text here.
+    // The "in" display tweens run on the newly printed text (none while
+    // skipping, so the text shows at once).
     applyDisplayTweens(isSkipping() ? "" : "in");
     setStatus(kClickWait);
 }

@@ -8,6 +8,7 @@
 #include "core/virtual_key.h"
 #include "debug/log.h"
 #include "graphics/renderer.h"
+#include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
 #include "graphics/stage/surface_manager.h"
 #include "graphics/surface_manager_interface.h"
@@ -120,14 +121,6 @@ void CVantrel::deleteLayer(const std::string& id, bool replay) {
     for (const auto& [name, node] : removed) m_saveData.eraseLayerBlocks(name);
 }
 
-VantrelLayerPtr CVantrel::findLayerForTag(const std::string& id) const {
-    VantrelLayerPtr node = m_rootLayer->GetLayer(id);
-    if (!node && id == "!") node = m_rootLayer;
-    // Message layers: an id starting with "~" names the message layer of
-    // the rest of the id, found here.
-    return node;
-}
-
 LayerPtr CVantrel::loadImageLayer(const CScriptBlock& block) {
     ISurfaceManager* surfaces = surfaceManager();
     ILayerFactory* factory = layerFactory();
@@ -178,6 +171,17 @@ void CVantrel::tagLyDel(CScriptBlock& block, bool replay) {
     }
     deleteLayer(id, replay);
     if (m_stage) m_stage->GetSurfaceManager().LogStatistics();
+}
+
+VantrelLayerPtr CVantrel::findLayerForTag(const std::string& id) const {
+    if (VantrelLayerPtr node = m_rootLayer->GetLayer(id)) return node;
+    if (id == "!") return m_rootLayer;
+    if (!id.empty() && id[0] == '~') {
+        if (CMessageLayerRegistry* layers = messageLayers())
+            if (const CMessageLayerRegistry::CEntry* entry = layers->find(id.substr(1)))
+                return entry->layer;
+    }
+    return nullptr;
 }
 
 void CVantrel::tagLyProp(CScriptBlock& block, bool replay) {

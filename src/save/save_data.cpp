@@ -47,8 +47,40 @@ void CSaveData::eraseLayerBlocks(const std::string& id) {
     m_layerBlocks.erase(id);
 }
 
+const CSaveData::BlockList& CSaveData::messageLayerBlocks(const std::string& layer) const {
+    static const BlockList kNone;
+    auto it = m_messageLayerBlocks.find(layer);
+    return it == m_messageLayerBlocks.end() ? kNone : it->second;
+}
+
+void CSaveData::appendMessageLayerBlock(const std::string& layer, const CScriptBlock& block) {
+    m_messageLayerBlocks[layer].push_back(block);
+}
+
+void CSaveData::setFontStates(const std::string& layer, const FontStack& fonts) {
+    m_fontStates[layer] = fonts;
+}
+
+void CSaveData::setPendingSettingBlock(const std::string& layer, const CScriptBlock& block) {
+    m_pendingSettingBlocks[layer] = block;
+}
+
+void CSaveData::startNextPage(const std::string& layer, const FontStack& fonts) {
+    m_messageLayerBlocks[layer].clear();
+    m_fontStates[layer] = fonts;
+    auto pending = m_pendingSettingBlocks.find(layer);
+    if (pending != m_pendingSettingBlocks.end()) {
+        m_settingBlocks[layer] = pending->second;
+        m_pendingSettingBlocks.erase(pending);
+    }
+}
+
 void CSaveData::clearReplayLists() {
     m_layerBlocks.clear();
+    m_messageLayerBlocks.clear();
+    m_fontStates.clear();
+    m_settingBlocks.clear();
+    m_pendingSettingBlocks.clear();
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script/script_block.h"
+#include "text/message/font_property.h"
 
 namespace vantrel {
 
@@ -34,11 +35,39 @@ class CSaveData {
     // Forgets the layer's records (the layer was deleted).
     void eraseLayerBlocks(const std::string& id);
 
+    // Message layers: each layer's page record (the blocks its current page
+    // received), the font stack its current page began with, and its
+    // standing setting block (the last prohibit or indent tag) as of its
+    // last finished page and as given on the current page.
+    using PageBlockMap = std::map<std::string, BlockList>;
+    using FontStateMap = std::map<std::string, FontStack>;
+    using SettingBlockMap = std::map<std::string, CScriptBlock>;
+
+    const PageBlockMap& messageLayerBlocks() const { return m_messageLayerBlocks; }
+    // The page record of one layer (empty when it has none).
+    const BlockList& messageLayerBlocks(const std::string& layer) const;
+    void appendMessageLayerBlock(const std::string& layer, const CScriptBlock& block);
+    const FontStateMap& fontStates() const { return m_fontStates; }
+    // The font stack the layer's current page began with.
+    void setFontStates(const std::string& layer, const FontStack& fonts);
+    const SettingBlockMap& settingBlocks() const { return m_settingBlocks; }
+    const SettingBlockMap& pendingSettingBlocks() const { return m_pendingSettingBlocks; }
+    // A prohibit or indent tag given on the layer's current page.
+    void setPendingSettingBlock(const std::string& layer, const CScriptBlock& block);
+    // The layer's page has ended: its record empties, the next page begins
+    // with `fonts`, and a setting block given on the ended page becomes the
+    // layer's standing one.
+    void startNextPage(const std::string& layer, const FontStack& fonts);
+
     // Empties every replay list (engine initialisation).
     void clearReplayLists();
 
   private:
     LayerBlockMap m_layerBlocks;
+    PageBlockMap m_messageLayerBlocks;
+    FontStateMap m_fontStates;
+    SettingBlockMap m_settingBlocks;
+    SettingBlockMap m_pendingSettingBlocks;
 };
 
 }  // namespace vantrel

@@ -58,5 +58,36 @@ TEST(LayerBlocks, RemoveFirstOrAllAndErase) {
     EXPECT_TRUE(save.layerBlocks().empty());
 }
 
+TEST(PageRecords, PageBreakEmptiesTheRecordAndMovesThePendingSettingBlock) {
+    CSaveData save;
+    FontStack fonts(1);
+    fonts[0].get().size = 30;
+    save.setFontStates("", fonts);
+    save.appendMessageLayerBlock("", block("print", {{"data", "a"}}));
+    save.appendMessageLayerBlock("", block("prohibit", {{"head", "x"}}));
+    save.setPendingSettingBlock("", block("prohibit", {{"head", "x"}}));
+    save.appendMessageLayerBlock("m", block("print", {{"data", "b"}}));
+    EXPECT_EQ(names(save.messageLayerBlocks("")), (std::vector<std::string>{"print", "prohibit"}));
+    EXPECT_TRUE(save.settingBlocks().empty());
+
+    fonts.emplace_back();
+    save.startNextPage("", fonts);
+    EXPECT_TRUE(save.messageLayerBlocks("").empty());
+    EXPECT_EQ(save.messageLayerBlocks("m").size(), 1u);
+    EXPECT_EQ(save.fontStates().at("").size(), 2u);
+    EXPECT_EQ(save.fontStates().at("")[0].get().size, 30);
+    EXPECT_TRUE(save.pendingSettingBlocks().empty());
+    EXPECT_EQ(save.settingBlocks().at("").get("head"), "x");
+
+    // A page without a new setting block keeps the standing one.
+    save.startNextPage("", fonts);
+    EXPECT_EQ(save.settingBlocks().at("").get("head"), "x");
+
+    save.clearReplayLists();
+    EXPECT_TRUE(save.messageLayerBlocks().empty());
+    EXPECT_TRUE(save.fontStates().empty());
+    EXPECT_TRUE(save.settingBlocks().empty());
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -16,6 +16,7 @@
 #include "graphics/memory_surface.h"
 #include "graphics/renderer_setup.h"
 #include "graphics/software/software_renderer.h"
+#include "graphics/stage/message_layers.h"
 #include "graphics/stage/surface_manager.h"
 #include "graphics/stage/video_player.h"
 
@@ -73,6 +74,7 @@ CStage::CStage(SDL_Window* window, int clientWidth, int clientHeight) : m_window
             bar->SetVisible(false);
         }
     }
+    m_messageLayerRegistry = std::make_unique<CMessageLayerRegistry>(*this);
     CreateTransitionSurfaces();
     const std::string side = dv.getString("ini.SidePicture");
     if (!side.empty()) LoadSidePicture(side);

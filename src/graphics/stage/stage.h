@@ -19,6 +19,7 @@ namespace vantrel {
 class CFileFactory;
 class CGraphicLoaders;
 class CJpg;
+class CMessageLayerRegistry;
 class CPng;
 class CPsdLoader;
 class CSurfaceManager;
@@ -88,7 +89,10 @@ class CStage {
     const DisplayObjectPtr& GetRootLayer() const { return m_root; }
     void SetRootLayer(DisplayObjectPtr root) { m_root = std::move(root); }
     SliderMap& GetSliders() { return m_sliders; }
+    // What the stage draws of the message layers (kept by the registry).
     MessageLayerMap& GetMessageLayers() { return m_messageLayers; }
+    // The message layers by id, with the current one.
+    CMessageLayerRegistry& GetMessageLayerRegistry() { return *m_messageLayerRegistry; }
     void SetVideoPlayer(std::shared_ptr<IVideoPlayer> player) { m_video = std::move(player); }
     const std::shared_ptr<IVideoPlayer>& GetVideoPlayer() const { return m_video; }
 
@@ -155,6 +159,7 @@ class CStage {
     DisplayObjectPtr m_root;
     SliderMap m_sliders;
     MessageLayerMap m_messageLayers;
+    std::unique_ptr<CMessageLayerRegistry> m_messageLayerRegistry;
     std::shared_ptr<IVideoPlayer> m_video;
 
     int m_gameWidth = 0;
