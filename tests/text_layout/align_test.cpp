@@ -13,6 +13,10 @@ struct AlignCase {
     std::vector<int> xs;
 };
 
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AlignTest : public LayoutTest, public ::testing::WithParamInterface<AlignCase> {};
 
 TEST_P(AlignTest, BlocksOfTheOpenLine) {

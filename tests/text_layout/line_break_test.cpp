@@ -55,6 +55,10 @@ struct HangCase {
     const char* lastLineStart;  // base text of the first block of the last line
 };
 
+void PrintTo(const HangCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HangingTest : public LayoutTest, public ::testing::WithParamInterface<HangCase> {};
 
 std::string baseText(const CTextRenderer::BlockPtr& b) {
