@@ -1,11 +1,10 @@
 #include "scenario_pictures.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include "file/file.h"
 #include "graphics/image/png_codec.h"
 #include "graphics/memory_surface.h"
+#include "support/golden/golden_picture.h"
 
 namespace vantrel::test {
 
@@ -62,39 +61,8 @@ int count(const std::string& log, const std::string& text) {
     return n;
 }
 
-namespace {
-bool loadPng(const fs::path& path, CSurface& picture) {
-    CFile file;
-    if (file.open(path.string())) return false;
-    CPng png;
-    return !png.Load(&picture, file);
-}
-}  // namespace
-
 void expectGolden(const fs::path& shot, const std::string& name) {
-    const fs::path golden = kGoldenDir / name;
-    if (std::getenv("VANTREL_UPDATE_GOLDEN")) {
-        fs::create_directories(kGoldenDir);
-        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    CSurface actual, expected;
-    ASSERT_TRUE(loadPng(shot, actual)) << shot;
-    ASSERT_TRUE(loadPng(golden, expected)) << golden << " (make it with scripts/update-golden.sh)";
-    ASSERT_EQ(actual.GetWidth(), expected.GetWidth());
-    ASSERT_EQ(actual.GetHeight(), expected.GetHeight());
-    int differing = 0;
-    for (int y = 0; y < actual.GetHeight(); ++y)
-        for (int x = 0; x < actual.GetWidth(); ++x)
-            if ((actual.GetPixel(CPoint(x, y)) ^ expected.GetPixel(CPoint(x, y))) & 0xFFFFFF)
-                ++differing;
-    if (differing != 0) {
-        const fs::path kept = fs::path(VANTREL_BIN_DIR).parent_path() / "test-output" / name;
-        fs::create_directories(kept.parent_path());
-        fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
-        ADD_FAILURE() << differing << " pixels differ from " << golden << "; this run's picture is "
-                      << kept;
-    }
+    test::expectGolden(shot, kGoldenDir, name, "engine");
 }
 
 uint32_t colourAt(const fs::path& shot, int x, int y) {
