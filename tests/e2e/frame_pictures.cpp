@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,6 +80,9 @@ void expectGoldenFrame(const fs::path& shot, const std::string& golden, const st
     ASSERT_EQ(actual.width, expected.width);
     ASSERT_EQ(actual.height, expected.height);
     const PictureDifference d = comparePictures(actual, expected, tolerance);
+    if (tolerance > 0)
+        std::printf("%s: %.2f%% of the pixels within %d, largest difference %d\n", golden.c_str(),
+                    d.shareWithin * 100.0, tolerance, d.worst);
     const bool passed = tolerance == 0 ? d.worst == 0 : d.shareWithin >= share;
     if (passed) return;
     const fs::path kept = fs::path(VANTREL_BIN_DIR).parent_path() / "test-output" / "e2e" / run;
