@@ -1,7 +1,8 @@
 #include "demo_game.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 namespace vantrel::test {
@@ -24,9 +25,12 @@ DemoGame::DemoGame() {
 }
 
 void DemoGame::setDebugLevel(int level) const {
-    const std::string ini = m_game.read("system.ini");
-    m_game.write("system.ini", std::regex_replace(ini, std::regex("DEBUG_LEVEL=[0-9]+"),
-                                                  "DEBUG_LEVEL=" + std::to_string(level)));
+    std::string ini = m_game.read("system.ini");
+    const size_t key = ini.find("DEBUG_LEVEL=");
+    ASSERT_NE(key, std::string::npos) << ini;
+    const size_t value = key + std::string("DEBUG_LEVEL=").size();
+    ini.replace(value, ini.find_first_not_of("0123456789", value) - value, std::to_string(level));
+    m_game.write("system.ini", ini);
 }
 
 DemoGame::Run DemoGame::play(const std::string& input, const std::vector<int>& shotFrames,
