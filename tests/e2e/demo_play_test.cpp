@@ -20,17 +20,17 @@ struct GoldenFrame {
     const char* golden;
 };
 constexpr GoldenFrame kGoldenFrames[] = {
-    {55, "demo_title.png"},            // START lit under the cursor
-    {440, "demo_ruby.png"},            // text with ruby, the homing glyph after it
-    {540, "demo_fonts.png"},           // size, colour, face and style changes
-    {890, "demo_choice.png"},          // the two links, the first one under the cursor
-    {1200, "demo_evening_hill.png"},   // the evening background and the line of the hill route
-    {1375, "demo_end.png"},            // the last page, centred
-    {1470, "demo_back_to_title.png"},  // the title again, EXIT lit
+    {105, "demo_title.png"},           // START lit under the cursor
+    {648, "demo_ruby.png"},            // text with ruby, the homing glyph after it
+    {788, "demo_fonts.png"},           // size, colour, face and style changes
+    {1260, "demo_choice.png"},         // the two links, the first one under the cursor
+    {1689, "demo_evening_hill.png"},   // the evening background and the line of the hill route
+    {1946, "demo_end.png"},            // the last page, centred
+    {2083, "demo_back_to_title.png"},  // the title again, EXIT lit
 };
-// The script clicks EXIT; the game fades out and ends at frame 1500. The
+// The script clicks EXIT; the game fades out and ends at frame 2113. The
 // limit only stops a run that went astray.
-constexpr int kFrameLimit = 1550;
+constexpr int kFrameLimit = 2200;
 
 std::vector<int> shotFrames() {
     std::vector<int> frames;
@@ -109,7 +109,7 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
 }
 
 // The same play in a window (Xvfb in the test scripts) through the OpenGL
-// back end: it runs on the real clock for the whole game (1,500 frames),
+// back end: it runs on the real clock for the whole game (2,113 frames),
 // logs nothing (no fallback to the software back end, no error) and shows
 // the golden frames within the renderer tolerance.
 TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
