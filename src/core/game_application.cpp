@@ -32,7 +32,7 @@ int CGameApplication::run() {
         }
         m_fps.wait();
         update();
-        if (!m_fps.isLate()) draw();
+        if (!m_fps.isLate() || mustDraw(m_frames + 1)) draw();
         ++m_frames;
         frameDone(m_frames);
         if (m_virtualClock) m_virtualClock->advance();

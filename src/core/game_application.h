@@ -37,6 +37,9 @@ class CGameApplication {
     virtual void frameLimitReached();
     // Called after every frame, drawn or late, with its number (1 = the first).
     virtual void frameDone(uint64_t) {}
+    // True for a frame that is drawn even when it is late, because its
+    // picture is written out afterwards (frame number as for frameDone).
+    virtual bool mustDraw(uint64_t) { return false; }
 
     CFps m_fps;
     std::unique_ptr<CVirtualClock> m_virtualClock;

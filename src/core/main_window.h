@@ -63,6 +63,9 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     virtual void wheelStep(int direction);
     // Writes the requested frame pictures.
     void frameDone(uint64_t frame) override;
+    // A frame listed in -shot is drawn even when late: otherwise its picture
+    // would be that of an earlier frame.
+    bool mustDraw(uint64_t frame) override { return m_shotFrames.count(frame) != 0; }
 
   private:
     void toggleFullScreenThroughEngine();

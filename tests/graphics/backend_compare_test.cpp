@@ -22,18 +22,15 @@
 #include "graphics/memory_surface.h"
 #include "graphics/renderer_setup.h"
 #include "graphics/software/software_renderer.h"
+#include "support/renderer_tolerance.h"
 
 namespace vantrel {
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-// Largest per-channel difference a pixel may show, and the share of pixels
-// that must stay within it. Differences come from the texture unit's
-// bilinear weights and the fixed-function blend rounding to nearest where the
-// reference shifts down.
-constexpr int kTolerance = 3;
-constexpr double kRequiredShare = 0.99;
+constexpr int kTolerance = test::kRendererTolerance;
+constexpr double kRequiredShare = test::kRendererRequiredShare;
 
 uint32_t bgra(int b, int g, int r, int a) {
     return uint32_t(b & 255) | uint32_t(g & 255) << 8 | uint32_t(r & 255) << 16 |

@@ -1,0 +1,45 @@
+#pragma once
+
+// The demo game (examples/demo) copied into a temporary folder and played by
+// the built engine with an input script, headless or in a window.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
+namespace vantrel::test {
+
+// The input script that plays the demo up the hill (tests/e2e/demo_play.txt).
+std::string demoPlayScript();
+
+class DemoGame {
+  public:
+    struct Run {
+        ProcessResult process;
+        std::string log;                          // what -log wrote
+        std::map<std::string, std::string> vars;  // what -dumpvars wrote
+        std::filesystem::path shots;              // the -shotdir folder
+        std::filesystem::path shot(int frame) const;
+    };
+
+    DemoGame();
+
+    // Sets DEBUG_LEVEL in the copy's system.ini.
+    void setDebugLevel(int level) const;
+
+    // Plays the game with `input` as the -input script for at most
+    // `frameLimit` frames, writing the pictures of `shotFrames`. Headless
+    // runs see no display; window runs use the display of the test (and the
+    // back end the engine chooses there).
+    Run play(const std::string& input, const std::vector<int>& shotFrames, int frameLimit,
+             bool window) const;
+
+  private:
+    TempDir m_game, m_data;
+};
+
+}  // namespace vantrel::test

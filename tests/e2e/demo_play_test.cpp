@@ -1,0 +1,127 @@
+// The demo game played from the title screen to the ending and back by the
+// built engine with the input script demo_play.txt: headless through the
+// software back end (frame pictures equal to the golden ones byte for byte),
+// and in a window through OpenGL (within the renderer tolerance of the same
+// golden pictures).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "demo_game.h"
+#include "frame_pictures.h"
+#include "support/renderer_tolerance.h"
+
+namespace vantrel::test {
+namespace {
+
+// Quiet moments of the play: everything has stopped moving and the engine
+// waits for a click (the title's small mark keeps turning).
+struct GoldenFrame {
+    int frame;
+    const char* golden;
+};
+constexpr GoldenFrame kGoldenFrames[] = {
+    {105, "demo_title.png"},           // START lit under the cursor
+    {648, "demo_ruby.png"},            // text with ruby, the homing glyph after it
+    {788, "demo_fonts.png"},           // size, colour, face and style changes
+    {1260, "demo_choice.png"},         // the two links, the first one under the cursor
+    {1689, "demo_evening_hill.png"},   // the evening background and the line of the hill route
+    {1946, "demo_end.png"},            // the last page, centred
+    {2083, "demo_back_to_title.png"},  // the title again, EXIT lit
+};
+// The script clicks EXIT; the game fades out and ends at frame 2113. The
+// limit only stops a run that went astray.
+constexpr int kFrameLimit = 2200;
+
+std::vector<int> shotFrames() {
+    std::vector<int> frames;
+    for (const GoldenFrame& g : kGoldenFrames) frames.push_back(g.frame);
+    frames.push_back(kFrameLimit);  // written only if the game had not ended by then
+    return frames;
+}
+
+// What a clean play leaves in the variable store: only the engine's own
+// s. variables (a $ expression naming a missing variable would have created
+// one), the story's message layer current, no click that cut text short, no
+// text that overflowed its layer, and no mode left on.
+void expectCleanVariables(const DemoGame::Run& run) {
+    ASSERT_FALSE(run.vars.empty()) << "no -dumpvars output";
+    for (const auto& [name, value] : run.vars)
+        EXPECT_EQ(name.rfind("s.", 0), 0u) << name << "=" << value;
+    EXPECT_EQ(run.vars.count("s.clickskip"), 0u);
+    EXPECT_EQ(run.vars.count("s.overflowed"), 0u);
+    const std::map<std::string, std::string> expected{{"s.current_message_layer", "msg"},
+                                                      {"s.status.automode", "0"},
+                                                      {"s.status.commandskip", "0"},
+                                                      {"s.status.controlskip", "0"}};
+    for (const auto& [name, value] : expected) {
+        auto it = run.vars.find(name);
+        EXPECT_TRUE(it != run.vars.end() && it->second == value) << name;
+    }
+}
+
+void expectFinished(const DemoGame::Run& run) {
+    ASSERT_FALSE(run.process.timedOut) << run.process.output;
+    EXPECT_EQ(run.process.exitCode, 0) << run.process.output;
+    // The demo logs at level 1: a clean play writes no line at all.
+    EXPECT_EQ(run.log, "");
+    EXPECT_FALSE(std::filesystem::exists(run.shot(kFrameLimit))) << "the game did not end by EXIT";
+}
+
+TEST(DemoPlay, HeadlessPlayUpTheHillMatchesTheGoldenFrames) {
+    DemoGame demo;
+    const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, false);
+    expectFinished(run);
+    expectCleanVariables(run);
+    for (const GoldenFrame& g : kGoldenFrames)
+        expectGoldenFrame(run.shot(g.frame), g.golden, "headless");
+}
+
+TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
+    DemoGame demo;
+    demo.setDebugLevel(3);
+    std::string script = demoPlayScript();
+    for (size_t at = script.find(" 200 484"); at != std::string::npos;
+         at = script.find(" 200 484", at))
+        script.replace(at, 8, " 200 521");
+    const DemoGame::Run run = demo.play(script, {}, kFrameLimit, false);
+    ASSERT_FALSE(run.process.timedOut) << run.process.output;
+    EXPECT_EQ(run.process.exitCode, 0);
+    expectCleanVariables(run);
+    const std::string& log = run.log;
+    auto at = [&log](const std::string& text) { return log.find(text); };
+    // The link jumped to the river, whose macro call hands "river" to the
+    // evening, which says the river's line.
+    EXPECT_NE(at("evening route=\"river\""), std::string::npos);
+    EXPECT_NE(at("「川面に映る夕日も、きれいでしょ？」"), std::string::npos);
+    EXPECT_EQ(at("route=\"hill\""), std::string::npos);
+    EXPECT_EQ(at("「丘の上から見る夕日、最高でしょ？」"), std::string::npos);
+    // Three hops: the macro called itself twice.
+    size_t hops = 0;
+    for (size_t p = at("param=\"top\" sync=\"1\" to=\"52\""); p != std::string::npos;
+         p = log.find("param=\"top\" sync=\"1\" to=\"52\"", p + 1))
+        ++hops;
+    EXPECT_EQ(hops, 3u);
+    // Back on the title screen, EXIT ended the game.
+    const size_t ending = at("おしまい");
+    ASSERT_NE(ending, std::string::npos);
+    EXPECT_NE(log.find("title.iet(", ending), std::string::npos);
+    EXPECT_NE(log.find(": exit", ending), std::string::npos);
+}
+
+// The same play in a window (Xvfb in the test scripts) through the OpenGL
+// back end: it runs on the real clock for the whole game (2,113 frames),
+// logs nothing (no fallback to the software back end, no error) and shows
+// the golden frames within the renderer tolerance.
+TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    DemoGame demo;
+    const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, true);
+    expectFinished(run);
+    expectCleanVariables(run);
+    for (const GoldenFrame& g : kGoldenFrames)
+        expectGoldenFrame(run.shot(g.frame), g.golden, "opengl", kRendererTolerance,
+                          kRendererRequiredShare);
+}
+
+}  // namespace
+}  // namespace vantrel::test
