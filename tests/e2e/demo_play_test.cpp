@@ -7,7 +7,7 @@
 #include <stdlib.h>
 
 #include "demo_game.h"
-#include "frame_pictures.h"
+#include "support/golden/golden_picture.h"
 #include "support/renderer_tolerance.h"
 
 namespace vantrel::test {
@@ -15,6 +15,9 @@ namespace {
 
 // Quiet moments of the play: everything has stopped moving and the engine
 // waits for a click (the title's small mark keeps turning).
+const std::filesystem::path kGoldenDir =
+    std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "e2e" / "golden";
+
 struct GoldenFrame {
     int frame;
     const char* golden;
@@ -73,7 +76,7 @@ TEST(DemoPlay, HeadlessPlayUpTheHillMatchesTheGoldenFrames) {
     expectFinished(run);
     expectCleanVariables(run);
     for (const GoldenFrame& g : kGoldenFrames)
-        expectGoldenFrame(run.shot(g.frame), g.golden, "headless");
+        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/headless");
 }
 
 TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
@@ -119,8 +122,8 @@ TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
     expectFinished(run);
     expectCleanVariables(run);
     for (const GoldenFrame& g : kGoldenFrames)
-        expectGoldenFrame(run.shot(g.frame), g.golden, "opengl", kRendererTolerance,
-                          kRendererRequiredShare);
+        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/opengl", kRendererTolerance,
+                     kRendererRequiredShare);
 }
 
 }  // namespace

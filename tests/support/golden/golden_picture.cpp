@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +33,10 @@ bool savePng(CSurface& picture, const fs::path& path) {
 }
 
 void expectGolden(const fs::path& shot, const fs::path& goldenDir, const std::string& name,
-                  const std::string& outputGroup) {
+                  const std::string& outputGroup, int tolerance, double share) {
+    SCOPED_TRACE(name);
     const fs::path golden = goldenDir / name;
-    if (std::getenv("VANTREL_UPDATE_GOLDEN")) {
+    if (tolerance == 0 && std::getenv("VANTREL_UPDATE_GOLDEN")) {
         fs::create_directories(goldenDir);
         fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
         return;
@@ -46,24 +48,35 @@ void expectGolden(const fs::path& shot, const fs::path& goldenDir, const std::st
     ASSERT_EQ(actual.GetHeight(), expected.GetHeight());
     CSurface diff;
     ASSERT_FALSE(diff.Init(actual.GetWidth(), actual.GetHeight(), ISurface::PIXEL_24, 0));
-    int differing = 0;
+    long long beyond = 0;
+    int worst = 0;
     for (int y = 0; y < actual.GetHeight(); ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(diff.GetLine(y));
         for (int x = 0; x < actual.GetWidth(); ++x) {
-            const bool same =
-                ((actual.GetPixel(CPoint(x, y)) ^ expected.GetPixel(CPoint(x, y))) & 0xFFFFFF) == 0;
-            row[x] = same ? 0xFF000000 : 0xFFFF00FF;
-            differing += same ? 0 : 1;
+            const uint32_t a = actual.GetPixel(CPoint(x, y));
+            const uint32_t e = expected.GetPixel(CPoint(x, y));
+            int off = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                off = std::max(off, std::abs(int((a >> shift) & 0xFF) - int((e >> shift) & 0xFF)));
+            worst = std::max(worst, off);
+            row[x] = off > tolerance ? 0xFFFF00FF : 0xFF000000;
+            beyond += off > tolerance ? 1 : 0;
         }
     }
-    if (differing != 0) {
-        const fs::path kept = fs::path(VANTREL_BIN_DIR).parent_path() / "test-output" / outputGroup;
-        fs::create_directories(kept);
-        fs::copy_file(shot, kept / name, fs::copy_options::overwrite_existing);
-        savePng(diff, kept / ("diff-" + name));
-        ADD_FAILURE() << differing << " pixels differ from " << golden
-                      << "; this run's picture and the differing pixels are in " << kept;
-    }
+    const double pixels = double(actual.GetWidth()) * actual.GetHeight();
+    const double shareWithin = pixels > 0 ? 1.0 - double(beyond) / pixels : 1.0;
+    if (tolerance > 0)
+        std::printf("%s: %.2f%% of the pixels within %d, largest difference %d\n", name.c_str(),
+                    shareWithin * 100.0, tolerance, worst);
+    const bool passed = tolerance == 0 ? beyond == 0 : shareWithin >= share;
+    if (passed) return;
+    const fs::path kept = fs::path(VANTREL_BIN_DIR).parent_path() / "test-output" / outputGroup;
+    fs::create_directories(kept);
+    fs::copy_file(shot, kept / name, fs::copy_options::overwrite_existing);
+    savePng(diff, kept / ("diff-" + name));
+    ADD_FAILURE() << beyond << " pixels lie more than " << tolerance << " off " << golden
+                  << " (largest difference " << worst
+                  << "); this run's picture and the differing pixels are in " << kept;
 }
 
 }  // namespace vantrel::test
