@@ -13,7 +13,7 @@
 #include "core/window_geometry.h"
 #include "core/window_messages.h"
 #include "graphics/stage/stage.h"
-#include "support/temp_dir.h"
+#include "support/game_folder.h"
 
 namespace vantrel {
 namespace {
@@ -21,11 +21,7 @@ namespace {
 class EngineStage : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
         m_game.write("main.iet", "[stop]\n");
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
         CMessageQueue::instance().clear();
         ASSERT_FALSE(CVideoSystem::start(true));
     }
@@ -34,12 +30,9 @@ class EngineStage : public ::testing::Test {
         CInput::destroy();
         CMessageQueue::instance().clear();
         CVideoSystem::stop();
-        CDynamicVariables::destroy();
-        std::filesystem::current_path(m_oldDir);
     }
 
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
+    test::GameFolder m_game;
     CMainWindow window;
 };
 

@@ -17,7 +17,7 @@
 #include "core/video_system.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
-#include "support/temp_dir.h"
+#include "support/game_folder.h"
 #include "x11_fake_input.h"
 
 namespace vantrel {
@@ -28,11 +28,7 @@ class InputWindowTest : public ::testing::Test {
     void SetUp() override {
         if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
         // The window's engine waits in its boot scenario, asking for no keys.
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
         m_game.write("main.iet", "[stop]\n");
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
         CMessageQueue::instance().clear();
         ASSERT_FALSE(CVideoSystem::start(false));
         auto& dv = CDynamicVariables::instance();
@@ -49,8 +45,6 @@ class InputWindowTest : public ::testing::Test {
         CInput::destroy();
         CMessageQueue::instance().clear();
         CVideoSystem::stop();
-        CDynamicVariables::destroy();
-        if (!m_oldDir.empty()) std::filesystem::current_path(m_oldDir);
     }
     // Delivers SDL events and posted messages, then runs the window's frame
     // update (which samples the input) until `done` or about two seconds.
@@ -79,8 +73,7 @@ class InputWindowTest : public ::testing::Test {
         });
     }
 
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
+    test::GameFolder m_game;
     CMainWindow window;
     int originX = 0, originY = 0;
 };

@@ -13,7 +13,7 @@
 #include "core/video_system.h"
 #include "core/virtual_key.h"
 #include "core/window_geometry.h"
-#include "support/temp_dir.h"
+#include "support/game_folder.h"
 #include "x11_resize.h"
 
 namespace vantrel {
@@ -32,18 +32,12 @@ class MainWindowTest : public ::testing::Test {
   protected:
     // The window's engine reads its boot scenario from the current folder.
     void SetUp() override {
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
         writeBootScenario("[stop]\n");
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
         CMessageQueue::instance().clear();
     }
     void TearDown() override {
         CMessageQueue::instance().clear();
         CVideoSystem::stop();
-        CDynamicVariables::destroy();
-        std::filesystem::current_path(m_oldDir);
     }
     void writeBootScenario(const std::string& text) { m_game.write("main.iet", text); }
     void removeBootScenario() { std::filesystem::remove(m_game.path() / "main.iet"); }
@@ -81,8 +75,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
   private:
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
+    test::GameFolder m_game;
 };
 
 TEST_F(MainWindowTest, OpensTheClientSizeAndTogglesFullScreenWithAltEnter) {

@@ -8,7 +8,7 @@
 #include "core/configuration.h"
 #include "core/dynamic_variables.h"
 #include "core/vantrel.h"
-#include "support/temp_dir.h"
+#include "support/game_folder.h"
 
 namespace vantrel {
 namespace {
@@ -22,17 +22,8 @@ class ManualClock : public IClock {
 
 class EngineObject : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
-        CDynamicVariables::instance().setString("GameDataPath", m_game.str());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(m_oldDir);
-        CDynamicVariables::destroy();
-    }
+    void SetUp() override {}
+    void TearDown() override {}
     // Starts an engine on `scenario` as main.iet.
     void start(const std::string& scenario) {
         m_game.write("main.iet", scenario);
@@ -49,8 +40,7 @@ class EngineObject : public ::testing::Test {
     std::unique_ptr<CVantrel> engine;
 
   private:
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
+    test::GameFolder m_game;
 };
 
 TEST_F(EngineObject, RecordsFiredWhileHiddenWaitForTheStatusToBeRestored) {

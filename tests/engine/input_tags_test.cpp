@@ -11,7 +11,7 @@
 #include "core/vantrel.h"
 #include "debug/log.h"
 #include "support/fake_input_source.h"
-#include "support/temp_dir.h"
+#include "support/game_folder.h"
 
 namespace vantrel {
 namespace {
@@ -19,14 +19,7 @@ namespace {
 class InputTags : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
-        auto& dv = CDynamicVariables::instance();
-        dv.setString("GameDataPath", m_game.str());
-        dv.setInt("ini.DebugMode", 1);
-        dv.setInt("ini.DebugLevel", 1);
+        m_game.setDebugLevel(1);
         source = new test::FakeInputSource;
         CInput::instance().setSource(std::unique_ptr<IInputSource>(source));
         CLogSink::instance().setCapture(true);
@@ -35,8 +28,6 @@ class InputTags : public ::testing::Test {
         CLogSink::instance().setCapture(false);
         engine.reset();
         CInput::destroy();
-        std::filesystem::current_path(m_oldDir);
-        CDynamicVariables::destroy();
     }
     void start(const std::string& scenario) {
         m_game.write("main.iet", scenario);
@@ -56,8 +47,7 @@ class InputTags : public ::testing::Test {
     test::FakeInputSource* source = nullptr;
 
   private:
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
+    test::GameFolder m_game;
 };
 
 TEST_F(InputTags, KeyConfigRebindsOrClearsARoleAndNeedsARole) {

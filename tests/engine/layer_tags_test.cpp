@@ -14,7 +14,7 @@
 #include "graphics/layer.h"
 #include "graphics/memory_surface.h"
 #include "support/fake_input_source.h"
-#include "support/temp_dir.h"
+#include "support/game_folder.h"
 
 namespace vantrel {
 namespace {
@@ -26,14 +26,7 @@ const char* const kScenario = "[stop]\n*top\n[stop]\n[stop]\n*bottom\n[stop]\n";
 class LayerTags : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
-        auto& dv = CDynamicVariables::instance();
-        dv.setString("GameDataPath", m_game.str());
-        dv.setInt("ini.DebugMode", 1);
-        dv.setInt("ini.DebugLevel", 3);
+        m_game.setDebugLevel(3);
         mouse = new test::FakeInputSource;
         mouse->x = mouse->y = 300;
         CInput::instance().setSource(std::unique_ptr<IInputSource>(mouse));
@@ -49,8 +42,6 @@ class LayerTags : public ::testing::Test {
         engine.reset();
         EXPECT_FALSE(GetLayerInput());
         CInput::destroy();
-        std::filesystem::current_path(m_oldDir);
-        CDynamicVariables::destroy();
     }
     // One frame as the main window runs it: input first, then the engine.
     void frame() {
@@ -102,8 +93,7 @@ class LayerTags : public ::testing::Test {
     std::unique_ptr<CVantrel> engine;
 
   private:
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
+    test::GameFolder m_game;
 };
 
 TEST_F(LayerTags, LypropStagesRecordsAndReportsMissingLayers) {

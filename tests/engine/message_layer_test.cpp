@@ -17,7 +17,7 @@
 #include "debug/log.h"
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
-#include "support/temp_dir.h"
+#include "support/game_folder.h"
 #include "text/layout/linkable_text_renderer.h"
 
 namespace vantrel {
@@ -26,17 +26,11 @@ namespace {
 class MessageLayers : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
         m_game.write("main.iet", "[stop]\n");
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
         auto& dv = CDynamicVariables::instance();
-        dv.setString("GameDataPath", m_game.str());
         dv.setInt("ini.Width", 320);
         dv.setInt("ini.Height", 240);
-        dv.setInt("ini.DebugMode", 1);
-        dv.setInt("ini.DebugLevel", 3);
+        m_game.setDebugLevel(3);
         dv.setString("ini.Charset", "utf-8");
         CMessageQueue::instance().clear();
         ASSERT_FALSE(CVideoSystem::start(true));
@@ -51,8 +45,6 @@ class MessageLayers : public ::testing::Test {
         CInput::destroy();
         CMessageQueue::instance().clear();
         CVideoSystem::stop();
-        CDynamicVariables::destroy();
-        std::filesystem::current_path(m_oldDir);
     }
 
     void run(const char* name, CScriptBlock::ParamMap params = {}) {
@@ -72,8 +64,7 @@ class MessageLayers : public ::testing::Test {
     }
     std::string takeLog() { return CLogSink::instance().takeCaptured(); }
 
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
+    test::GameFolder m_game;
     CMainWindow window;
     CVantrel* engine = nullptr;
 };

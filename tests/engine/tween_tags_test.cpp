@@ -15,7 +15,7 @@
 #include "graphics/memory_surface.h"
 #include "graphics/tween/tween_registry.h"
 #include "support/fake_input_source.h"
-#include "support/temp_dir.h"
+#include "support/game_folder.h"
 
 namespace vantrel {
 namespace {
@@ -31,14 +31,7 @@ constexpr uint32_t kT = 2000000;
 class TweenTags : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
-        auto& dv = CDynamicVariables::instance();
-        dv.setString("GameDataPath", m_game.str());
-        dv.setInt("ini.DebugMode", 1);
-        dv.setInt("ini.DebugLevel", 3);
+        m_game.setDebugLevel(3);
         CInput::instance().setSource(std::make_unique<test::FakeInputSource>());
         m_game.write("main.iet", kScenario);
         engine = std::make_unique<CVantrel>();
@@ -52,8 +45,6 @@ class TweenTags : public ::testing::Test {
         CLogSink::instance().setCapture(false);
         engine.reset();
         CInput::destroy();
-        std::filesystem::current_path(m_oldDir);
-        CDynamicVariables::destroy();
     }
     // One frame at time t as the main window runs it: tweens, input, engine.
     void frameAt(uint32_t t) {
@@ -88,8 +79,7 @@ class TweenTags : public ::testing::Test {
 
   private:
     CVirtualClock m_clock;
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
+    test::GameFolder m_game;
 };
 
 TEST_F(TweenTags, LinearTweenMovesBothPagesAndEndsInItsLastFrame) {
