@@ -51,6 +51,11 @@ bool convertEncoding(const char* to, const char* from, std::string_view in, std:
     return run(to, from, in, out, false);
 }
 
+bool convertEncodingSkippingErrors(const char* to, const char* from, std::string_view in,
+                                   std::string& out) {
+    return run(to, from, in, out, true);
+}
+
 bool shiftJisToUtf8(std::string_view text, std::string& out) {
     return convertEncoding("UTF-8", "CP932", text, out);
 }
