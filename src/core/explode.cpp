@@ -5,7 +5,7 @@
 namespace vantrel {
 
 std::vector<std::string> explode(std::string_view source, std::string_view delimiter,
-                                 std::string_view escape) {
+                                 std::string_view escape, int charsetCode) {
     std::vector<std::string> items(1);
     std::string gathered;
     size_t pos = 0;
@@ -36,13 +36,30 @@ std::vector<std::string> explode(std::string_view source, std::string_view delim
         }
         gathered += static_cast<char>(c);
         ++pos;
-        if (leadByteLength(c, kShiftJis) && pos < source.size()) {
-            gathered += source[pos];
-            ++pos;
-        }
+        for (int trail = leadByteLength(c, charsetCode); trail > 0 && pos < source.size(); --trail)
+            gathered += source[pos++];
     }
     items.back() += gathered;
     return items;
+}
+
+std::string tagText(const CScriptBlock& block, int charsetCode) {
+    std::string out(block.name());
+    for (CScriptBlock::Param param : block) {
+        out += ',';
+        out += param.key;
+        out += ',';
+        const std::string_view value = param.value;
+        size_t i = 0;
+        while (i < value.size()) {
+            const unsigned char c = static_cast<unsigned char>(value[i]);
+            if (c == ',' || c == '\\') out += '\\';
+            out += value[i++];
+            for (int trail = leadByteLength(c, charsetCode); trail > 0 && i < value.size(); --trail)
+                out += value[i++];
+        }
+    }
+    return out;
 }
 
 std::vector<std::string> splitCommas(std::string_view text) {

@@ -41,6 +41,13 @@ bool run(const char* to, const char* from, std::string_view in, std::string& out
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    if (!failed || lenient) {
+        // Stateful encodings (ISO-2022-JP) end with a shift back to ASCII.
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        out.append(buffer, static_cast<size_t>(dst - buffer));
+    }
     iconv_close(cd);
     return failed;
 }
@@ -49,6 +56,11 @@ bool run(const char* to, const char* from, std::string_view in, std::string& out
 
 bool convertEncoding(const char* to, const char* from, std::string_view in, std::string& out) {
     return run(to, from, in, out, false);
+}
+
+bool convertEncodingSkippingErrors(const char* to, const char* from, std::string_view in,
+                                   std::string& out) {
+    return run(to, from, in, out, true);
 }
 
 bool shiftJisToUtf8(std::string_view text, std::string& out) {

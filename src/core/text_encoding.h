@@ -9,6 +9,11 @@ namespace vantrel {
 // "EUC-JP", "ISO-2022-JP", "UTF-8", "UTF-16LE", ...). Returns true when the
 // text does not convert completely; `out` then holds what converted.
 bool convertEncoding(const char* to, const char* from, std::string_view in, std::string& out);
+// The same, except that a byte that does not convert becomes "?" and the
+// conversion goes on. True when a byte did not convert or the character sets
+// are unknown (`out` is then the input unchanged).
+bool convertEncodingSkippingErrors(const char* to, const char* from, std::string_view in,
+                                   std::string& out);
 
 // Shift_JIS (CP932) <-> UTF-8; true on failure.
 bool shiftJisToUtf8(std::string_view text, std::string& out);

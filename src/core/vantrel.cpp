@@ -170,6 +170,7 @@ void CVantrel::registerTags() {
     addTag("delonsoundfinish", &CVantrel::tagDelOn);     // 108
     addTag("flip", &CVantrel::tagFlip);                  // 109
     addTag("vibrate", &CVantrel::tagIgnored);            // 126
+    addTag("var", &CVantrel::tagVar);                    // 127
     addTag("if", &CVantrel::tagIf);                      // 128
     addTag("else", &CVantrel::tagElse);                  // 129
     addTag("elseif", &CVantrel::tagElse);                // 130

@@ -48,6 +48,9 @@ class ISurfaceManager;
 // channel, backlog, HTTP, native dialog) are marked where they plug in with
 // comments that begin with their name, such as "Sound:" or "Save data:".
 class CVantrel {
+    // The `var` tag's functions read the engine's state.
+    friend class CVarTag;
+
   public:
     // Engine status codes.
     enum STATUS : int {
@@ -361,6 +364,8 @@ class CVantrel {
     void tagEndLoop(CScriptBlock& block, bool replay);
     void tagMacroAdd(CScriptBlock& block, bool replay);
     void tagMacroDel(CScriptBlock& block, bool replay);
+    // Variables: the `var` tag and its functions (see CVarTag).
+    void tagVar(CScriptBlock& block, bool replay);
     // Engine commands.
     void tagLua(CScriptBlock& block, bool replay);
     void tagCallNative(CScriptBlock& block, bool replay);
