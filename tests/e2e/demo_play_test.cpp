@@ -42,23 +42,28 @@ std::vector<int> shotFrames() {
     return frames;
 }
 
-// What a clean play leaves in the variable store: only the engine's own
-// s. variables (a $ expression naming a missing variable would have created
-// one), the story's message layer current, no click that cut text short, no
-// text that overflowed its layer, and no mode left on.
-void expectCleanVariables(const DemoGame::Run& run) {
+// What a clean play leaves in the variable store: besides the engine's own
+// s. variables only the story's two (a $ expression naming a missing
+// variable would have created one): the chosen `route` and the loop counter
+// `t.hops` after three hops; the story's message layer current, no click that
+// cut text short, no text that overflowed its layer, and no mode left on.
+void expectCleanVariables(const DemoGame::Run& run, const std::string& route) {
     ASSERT_FALSE(run.vars.empty()) << "no -dumpvars output";
     for (const auto& [name, value] : run.vars)
-        EXPECT_EQ(name.rfind("s.", 0), 0u) << name << "=" << value;
+        if (name != "route" && name != "t.hops")
+            EXPECT_EQ(name.rfind("s.", 0), 0u) << name << "=" << value;
     EXPECT_EQ(run.vars.count("s.clickskip"), 0u);
     EXPECT_EQ(run.vars.count("s.overflowed"), 0u);
-    const std::map<std::string, std::string> expected{{"s.current_message_layer", "msg"},
+    const std::map<std::string, std::string> expected{{"route", route},
+                                                      {"t.hops", "3"},
+                                                      {"s.current_message_layer", "msg"},
                                                       {"s.status.automode", "0"},
                                                       {"s.status.commandskip", "0"},
                                                       {"s.status.controlskip", "0"}};
     for (const auto& [name, value] : expected) {
         auto it = run.vars.find(name);
-        EXPECT_TRUE(it != run.vars.end() && it->second == value) << name;
+        EXPECT_TRUE(it != run.vars.end() && it->second == value)
+            << name << "=" << (it == run.vars.end() ? "(none)" : it->second);
     }
 }
 
@@ -74,7 +79,7 @@ TEST(DemoPlay, HeadlessPlayUpTheHillMatchesTheGoldenFrames) {
     DemoGame demo;
     const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, false);
     expectFinished(run);
-    expectCleanVariables(run);
+    expectCleanVariables(run, "hill");
     for (const GoldenFrame& g : kGoldenFrames)
         expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/headless");
 }
@@ -89,16 +94,16 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
     const DemoGame::Run run = demo.play(script, {}, kFrameLimit, false);
     ASSERT_FALSE(run.process.timedOut) << run.process.output;
     EXPECT_EQ(run.process.exitCode, 0);
-    expectCleanVariables(run);
+    expectCleanVariables(run, "river");
     const std::string& log = run.log;
     auto at = [&log](const std::string& text) { return log.find(text); };
-    // The link jumped to the river, whose macro call hands "river" to the
-    // evening, which says the river's line.
-    EXPECT_NE(at("evening route=\"river\""), std::string::npos);
+    // The link jumped to the river, which keeps "river" as the route; the
+    // evening says the river's line.
+    EXPECT_NE(at("var data=\"river\" name=\"route\""), std::string::npos);
     EXPECT_NE(at("「川面に映る夕日も、きれいでしょ？」"), std::string::npos);
-    EXPECT_EQ(at("route=\"hill\""), std::string::npos);
+    EXPECT_EQ(at("data=\"hill\""), std::string::npos);
     EXPECT_EQ(at("「丘の上から見る夕日、最高でしょ？」"), std::string::npos);
-    // Three hops: the macro called itself twice.
+    // Three hops: the loop ran its body three times.
     size_t hops = 0;
     for (size_t p = at("param=\"top\" sync=\"1\" to=\"52\""); p != std::string::npos;
          p = log.find("param=\"top\" sync=\"1\" to=\"52\"", p + 1))
@@ -120,7 +125,7 @@ TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
     DemoGame demo;
     const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, true);
     expectFinished(run);
-    expectCleanVariables(run);
+    expectCleanVariables(run, "hill");
     for (const GoldenFrame& g : kGoldenFrames)
         expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/opengl", kRendererTolerance,
                      kRendererRequiredShare);
