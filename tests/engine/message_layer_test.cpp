@@ -6,45 +6,23 @@
 
 #include <filesystem>
 
-#include "core/configuration.h"
 #include "core/dynamic_variables.h"
-#include "core/input.h"
-#include "core/main_window.h"
 #include "core/vantrel.h"
-#include "core/video_system.h"
-#include "core/window_geometry.h"
-#include "core/window_messages.h"
 #include "debug/log.h"
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
-#include "support/game_folder.h"
+#include "headless_window_engine.h"
 #include "text/layout/linkable_text_renderer.h"
 
 namespace vantrel {
 namespace {
 
-class MessageLayers : public ::testing::Test {
+class MessageLayers : public test::HeadlessWindowEngine {
   protected:
     void SetUp() override {
-        m_game.write("main.iet", "[stop]\n");
-        auto& dv = CDynamicVariables::instance();
-        dv.setInt("ini.Width", 320);
-        dv.setInt("ini.Height", 240);
         m_game.setDebugLevel(3);
-        dv.setString("ini.Charset", "utf-8");
-        CMessageQueue::instance().clear();
-        ASSERT_FALSE(CVideoSystem::start(true));
-        ASSERT_FALSE(window.createFitted(kCenterPosition, kCenterPosition, 320, 240, "Vantrel", "",
-                                         mainWindowStyle(false, false), 10, nullptr));
-        engine = window.engine();
-        CLogSink::instance().setCapture(true);
-    }
-    void TearDown() override {
-        CLogSink::instance().setCapture(false);
-        window.destroy();
-        CInput::destroy();
-        CMessageQueue::instance().clear();
-        CVideoSystem::stop();
+        CDynamicVariables::instance().setString("ini.Charset", "utf-8");
+        openWindow();
     }
 
     void run(const char* name, CScriptBlock::ParamMap params = {}) {
@@ -62,11 +40,6 @@ class MessageLayers : public ::testing::Test {
             out.push_back(b.flatText());
         return out;
     }
-    std::string takeLog() { return CLogSink::instance().takeCaptured(); }
-
-    test::GameFolder m_game;
-    CMainWindow window;
-    CVantrel* engine = nullptr;
 };
 
 TEST_F(MessageLayers, StartWithBacklogAndTheCurrentEmptyId) {

@@ -11,56 +11,26 @@
 #include <filesystem>
 #include <set>
 
-#include "core/configuration.h"
 #include "core/dynamic_variables.h"
 #include "core/explode.h"
-#include "core/input.h"
-#include "core/main_window.h"
 #include "core/vantrel.h"
-#include "core/video_system.h"
-#include "core/window_geometry.h"
-#include "core/window_messages.h"
 #include "debug/log.h"
 #include "graphics/layer.h"
 #include "graphics/memory_surface.h"
-#include "support/temp_dir.h"
+#include "headless_window_engine.h"
 
 namespace vantrel {
 namespace {
 
 using Params = CScriptBlock::ParamMap;
 
-class VarTag : public ::testing::Test {
+class VarTag : public test::HeadlessWindowEngine {
   protected:
     void SetUp() override {
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_game.path());
-        m_game.write("main.iet", "[stop]\n");
         m_game.write("save/.keep", "");
-        CDynamicVariables::destroy();
-        setConfigurationDefaults();
-        auto& dv = CDynamicVariables::instance();
-        dv.setString("GameDataPath", m_game.str());
-        dv.setString("SaveDataPath", (m_game.path() / "save").string());
-        dv.setInt("ini.Width", 320);
-        dv.setInt("ini.Height", 240);
-        dv.setInt("ini.DebugMode", 1);
-        dv.setInt("ini.DebugLevel", 1);
-        CMessageQueue::instance().clear();
-        ASSERT_FALSE(CVideoSystem::start(true));
-        ASSERT_FALSE(window.createFitted(kCenterPosition, kCenterPosition, 320, 240, "Vantrel", "",
-                                         mainWindowStyle(false, false), 10, nullptr));
-        engine = window.engine();
-        CLogSink::instance().setCapture(true);
-    }
-    void TearDown() override {
-        CLogSink::instance().setCapture(false);
-        window.destroy();
-        CInput::destroy();
-        CMessageQueue::instance().clear();
-        CVideoSystem::stop();
-        CDynamicVariables::destroy();
-        std::filesystem::current_path(m_oldDir);
+        CDynamicVariables::instance().setString("SaveDataPath", (m_game.path() / "save").string());
+        m_game.setDebugLevel(1);
+        openWindow();
     }
 
     void tag(const char* name, Params params) {
@@ -75,7 +45,6 @@ class VarTag : public ::testing::Test {
         for (int i = 0; i < size; ++i) items.push_back(get(name + "." + std::to_string(i)));
         return items;
     }
-    std::string takeLog() { return CLogSink::instance().takeCaptured(); }
     // A 20 x 20 image layer staged under `id`.
     void addLayer(const std::string& id) {
         auto image = std::make_shared<CSurface>();
@@ -84,11 +53,6 @@ class VarTag : public ::testing::Test {
         layer->SetImage(image);
         engine->rootLayer()->Set(id, std::make_shared<CVantrelLayer>(layer, nullptr));
     }
-
-    test::TempDir m_game;
-    std::filesystem::path m_oldDir;
-    CMainWindow window;
-    CVantrel* engine = nullptr;
 };
 
 TEST_F(VarTag, StoresPlainDataAndTheResultsOfStringAndEncodingFunctions) {
