@@ -263,6 +263,10 @@ bool CVantrel::initialise() {
     m_previousDirection = m_direction;
     // Sound: the volumes follow the variables here.
     m_saveData.clearReplayLists();
+    // The first pages of the start-up message layers begin with their
+    // default font states.
+    for (const std::string& id : {std::string(kDefaultBacklogName), std::string()})
+        m_saveData.setFontStates(id, m_messages.fontStack(id));
 
     // 12. Debug server: started here when ini.DebugServer holds a port in
     // 1024..49151.

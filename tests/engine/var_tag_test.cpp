@@ -295,6 +295,14 @@ TEST_F(VarTag, LayerInfoOfOneLayerAndOfAllLayers) {
 }
 
 TEST_F(VarTag, MessageTagsAfterTextWithAFontChange) {
+    // The very first page begins with the default font state.
+    tag("print", {{"data", "x"}});
+    var({{"name", "first"}, {"system", "get_message_tags"}, {"allfont", "1"}});
+    EXPECT_EQ(array("first").size(), 2u);
+    EXPECT_EQ(get("first.0").rfind("font,", 0), 0u) << get("first.0");
+    EXPECT_EQ(get("first.1"), "print,data,x");
+    tag("rp", {});
+
     // The page begins with two font states: the default and size 40.
     tag("font", {{"size", "40"}});
     tag("rp", {});
