@@ -29,7 +29,7 @@ void CVarTag::unixTime() {
     m_variables.setNumber(m_name, static_cast<int32_t>(std::time(nullptr)));
 }
 
-// Scenarios written for the Windows engine test this value; it stays.
+// Game scripts test for this value; it is "windows" on every platform.
 void CVarTag::os() {
     m_variables.setString(m_name, "windows");
 }
