@@ -13,24 +13,30 @@
 namespace vantrel::test {
 namespace {
 
-// Quiet moments of the play: everything has stopped moving and the engine
-// waits for a click (the title's small mark keeps turning).
 const std::filesystem::path kGoldenDir =
     std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "e2e" / "golden";
 
+// Moments of the play where the engine waits for a click. Steady frames show
+// a still screen (the title's small mark turns, but too little to matter);
+// the lit link pulses for as long as the cursor is on it, so its picture
+// depends on the moment the frame is drawn and only the headless run, whose
+// clock is exact, compares it.
 struct GoldenFrame {
     int frame;
     const char* golden;
+    bool steady;
 };
 constexpr GoldenFrame kGoldenFrames[] = {
-    {105, "demo_title.png"},           // START lit under the cursor
-    {648, "demo_ruby.png"},            // text with ruby, the homing glyph after it
-    {788, "demo_fonts.png"},           // size, colour, face and style changes
-    {1260, "demo_choice.png"},         // the two links, the first one under the cursor
-    {1689, "demo_evening_hill.png"},   // the evening background and the line of the hill route
-    {1946, "demo_end.png"},            // the last page, centred
-    {2083, "demo_back_to_title.png"},  // the title again, EXIT lit
+    {105, "demo_title.png", true},           // START lit under the cursor
+    {648, "demo_ruby.png", true},            // text with ruby, the homing glyph after it
+    {788, "demo_fonts.png", true},           // size, colour, face and style changes
+    {1245, "demo_choice.png", true},         // the two links
+    {1260, "demo_choice_lit.png", false},    // the first link under the cursor, pulsing
+    {1689, "demo_evening_hill.png", true},   // the evening background and the hill route's line
+    {1946, "demo_end.png", true},            // the last page, centred
+    {2083, "demo_back_to_title.png", true},  // the title again, EXIT lit
 };
+
 // The script clicks EXIT; the game fades out and ends at frame 2113. The
 // limit only stops a run that went astray.
 constexpr int kFrameLimit = 2200;
@@ -49,9 +55,11 @@ std::vector<int> shotFrames() {
 // cut text short, no text that overflowed its layer, and no mode left on.
 void expectCleanVariables(const DemoGame::Run& run, const std::string& route) {
     ASSERT_FALSE(run.vars.empty()) << "no -dumpvars output";
-    for (const auto& [name, value] : run.vars)
-        if (name != "route" && name != "t.hops")
+    for (const auto& [name, value] : run.vars) {
+        if (name != "route" && name != "t.hops") {
             EXPECT_EQ(name.rfind("s.", 0), 0u) << name << "=" << value;
+        }
+    }
     EXPECT_EQ(run.vars.count("s.clickskip"), 0u);
     EXPECT_EQ(run.vars.count("s.overflowed"), 0u);
     const std::map<std::string, std::string> expected{{"route", route},
@@ -127,8 +135,9 @@ TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
     expectFinished(run);
     expectCleanVariables(run, "hill");
     for (const GoldenFrame& g : kGoldenFrames)
-        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/opengl", kRendererTolerance,
-                     kRendererRequiredShare);
+        if (g.steady)
+            expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/opengl", kRendererTolerance,
+                         kRendererRequiredShare);
 }
 
 }  // namespace
