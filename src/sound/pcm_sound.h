@@ -55,4 +55,18 @@ class CPcmSound : public ISound {
     size_t m_byteSize = 0;
 };
 
+// Makes a decoder of class T and opens it on `file`: `sound` receives it, or
+// is emptied when opening fails (then true).
+template <typename T>
+bool loadPcmSound(const std::shared_ptr<CFileFactory>& fileFactory, std::unique_ptr<ISound>& sound,
+                  std::shared_ptr<CFile> file) {
+    auto decoder = std::make_unique<T>(fileFactory);
+    if (decoder->open(std::move(file))) {
+        sound.reset();
+        return true;
+    }
+    sound = std::move(decoder);
+    return false;
+}
+
 }  // namespace vantrel

@@ -148,13 +148,7 @@ void CVorbisLoader::getExtensions(std::vector<std::string>& list) const {
 }
 
 bool CVorbisLoader::load(std::unique_ptr<ISound>& sound, std::shared_ptr<CFile> file) {
-    auto vorbis = std::make_unique<CVorbis>(m_fileFactory);
-    if (vorbis->open(std::move(file))) {
-        sound.reset();
-        return true;
-    }
-    sound = std::move(vorbis);
-    return false;
+    return loadPcmSound<CVorbis>(m_fileFactory, sound, std::move(file));
 }
 
 }  // namespace vantrel

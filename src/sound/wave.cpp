@@ -139,13 +139,7 @@ void CWaveLoader::getExtensions(std::vector<std::string>& list) const {
 }
 
 bool CWaveLoader::load(std::unique_ptr<ISound>& sound, std::shared_ptr<CFile> file) {
-    auto wave = std::make_unique<CWave>(m_fileFactory);
-    if (wave->open(std::move(file))) {
-        sound.reset();
-        return true;
-    }
-    sound = std::move(wave);
-    return false;
+    return loadPcmSound<CWave>(m_fileFactory, sound, std::move(file));
 }
 
 }  // namespace vantrel
