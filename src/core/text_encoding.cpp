@@ -58,9 +58,10 @@ bool convertEncoding(const char* to, const char* from, std::string_view in, std:
     return run(to, from, in, out, false);
 }
 
-bool convertEncodingSkippingErrors(const char* to, const char* from, std::string_view in,
-                                   std::string& out) {
-    return run(to, from, in, out, true);
+std::string convertEncodingSkippingErrors(const char* to, const char* from, std::string_view in) {
+    std::string out;
+    run(to, from, in, out, true);
+    return out;
 }
 
 bool shiftJisToUtf8(std::string_view text, std::string& out) {

@@ -10,10 +10,9 @@ namespace vantrel {
 // text does not convert completely; `out` then holds what converted.
 bool convertEncoding(const char* to, const char* from, std::string_view in, std::string& out);
 // The same, except that a byte that does not convert becomes "?" and the
-// conversion goes on. True when a byte did not convert or the character sets
-// are unknown (`out` is then the input unchanged).
-bool convertEncodingSkippingErrors(const char* to, const char* from, std::string_view in,
-                                   std::string& out);
+// conversion goes on; with unknown character sets the text comes back
+// unchanged.
+std::string convertEncodingSkippingErrors(const char* to, const char* from, std::string_view in);
 
 // Shift_JIS (CP932) <-> UTF-8; true on failure.
 bool shiftJisToUtf8(std::string_view text, std::string& out);

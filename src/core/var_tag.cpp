@@ -211,17 +211,17 @@ void CVarTag::convertEncoding() {
         return;
     }
     m_variables.setString(m_name,
-                          convertEncodingLeniently(toName, fromName, m_block.get("source")));
+                          convertEncodingSkippingErrors(toName, fromName, m_block.get("source")));
 }
 
 void CVarTag::toUtf8() {
     m_variables.setString(m_name,
-                          convertEncodingLeniently("UTF-8", "CP932", m_block.get("source")));
+                          convertEncodingSkippingErrors("UTF-8", "CP932", m_block.get("source")));
 }
 
 void CVarTag::toSjis() {
     m_variables.setString(m_name,
-                          convertEncodingLeniently("CP932", "UTF-8", m_block.get("source")));
+                          convertEncodingSkippingErrors("CP932", "UTF-8", m_block.get("source")));
 }
 
 void CVarTag::characterReferenceToUtf8() {

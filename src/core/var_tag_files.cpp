@@ -103,14 +103,11 @@ void CVarTag::font() {
         if ((!face.empty() && face[0] == '@') != vertical) continue;
         // Installed names are UTF-8; other scenarios get them in their own
         // character set so that they compare with their own texts.
-        if (charset() != kUtf8) {
-            std::string converted;
-            convertEncodingSkippingErrors(charset() == kEucJp ? "EUC-JP" : "CP932", "UTF-8", face,
-                                          converted);
-            items.push_back(converted);
-        } else {
+        if (charset() != kUtf8)
+            items.push_back(convertEncodingSkippingErrors(charset() == kEucJp ? "EUC-JP" : "CP932",
+                                                          "UTF-8", face));
+        else
             items.push_back(face);
-        }
     }
     storeArray(items);
 }

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/text_encoding.h"
-
 namespace vantrel {
 
 namespace {
@@ -155,12 +153,6 @@ const char* scenarioEncodingName(std::string_view name) {
     if (name == "jis") return "ISO-2022-JP";
     if (name == "utf8") return "UTF-8";
     return nullptr;
-}
-
-std::string convertEncodingLeniently(const char* to, const char* from, std::string_view text) {
-    std::string out;
-    convertEncodingSkippingErrors(to, from, text, out);
-    return out;
 }
 
 }  // namespace vantrel

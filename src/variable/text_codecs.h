@@ -33,8 +33,4 @@ std::string characterReferenceToUtf8(std::string_view text);
 // ("sjis", "euc", "jis", "utf8"); null for any other name.
 const char* scenarioEncodingName(std::string_view name);
 
-// Converts between two iconv character sets; a byte that does not convert
-// becomes "?" and the conversion goes on.
-std::string convertEncodingLeniently(const char* to, const char* from, std::string_view text);
-
 }  // namespace vantrel

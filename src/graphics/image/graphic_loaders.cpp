@@ -5,17 +5,9 @@
 
 #include "file/file.h"
 #include "file/file_factory.h"
-#include "file/file_name.h"
+#include "file/loader_search.h"
 
 namespace vantrel {
-
-namespace {
-// The extension of a game-file name, which may use `\` or `/` between folders.
-std::string ExtensionOf(std::string name) {
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return CFileName(std::move(name)).extension();
-}
-}  // namespace
 
 CGraphicLoaders::CGraphicLoaders(std::shared_ptr<CFileFactory> fileFactory)
     : m_fileFactory(std::move(fileFactory)) {}
@@ -48,37 +40,11 @@ bool CGraphicLoaders::AddLoader(std::shared_ptr<IGraphicLoader> loader) {
 
 bool CGraphicLoaders::LoadFile(ISurface* surface, const std::string& name) {
     if (!m_fileFactory) return true;
-    {
-        std::unique_ptr<CFile> file = m_fileFactory->create();
-        if (!file->open(name)) {
-            const std::string extension = ExtensionOf(name);
-            const IGraphicLoader* refused = nullptr;
-            if (!extension.empty()) {
-                for (const Entry& e : m_loaders) {
-                    if (std::find(e.extensions.begin(), e.extensions.end(), extension) ==
-                        e.extensions.end())
-                        continue;
-                    if (!LoadFromStart(*e.loader, surface, *file)) return false;
-                    refused = e.loader.get();
-                    break;
-                }
-            }
-            // By content. The loader that just refused these bytes would refuse
-            // them again, so it is not asked twice.
-            for (const Entry& e : m_loaders) {
-                if (e.loader.get() == refused) continue;
-                if (!LoadFromStart(*e.loader, surface, *file)) return false;
-            }
-        }
-    }
-    for (const Entry& e : m_loaders) {
-        for (const std::string& extension : e.extensions) {
-            std::unique_ptr<CFile> file = m_fileFactory->create();
-            if (file->open(name + "." + extension)) continue;
-            if (!LoadFromStart(*e.loader, surface, *file)) return false;
-        }
-    }
-    return true;
+    return loadByNameWithLoaders(
+        *m_fileFactory, m_loaders, name,
+        [surface](IGraphicLoader& loader, const std::shared_ptr<CFile>& file) {
+            return LoadFromStart(loader, surface, *file);
+        });
 }
 
 }  // namespace vantrel

@@ -1,9 +1,9 @@
 #include "sound/sdl/audio_device.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 
+#include "core/clock.h"
 #include "debug/log.h"
 
 namespace vantrel {
@@ -92,12 +92,8 @@ std::vector<float> CSilentAudioDevice::takeCaptured() {
 std::shared_ptr<IAudioDevice> openSystemAudioDevice() {
     if (auto device = CSdlAudioDevice::shared()) return device;
     log(1, "音声は鳴らさずに再生を続けます");
-    static const auto start = std::chrono::steady_clock::now();
-    return std::make_shared<CSilentAudioDevice>(44100, [] {
-        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count());
-    });
+    return std::make_shared<CSilentAudioDevice>(
+        44100, [] { return CTimerResolution::instance().milliseconds(); });
 }
 
 }  // namespace vantrel
