@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/process_runner.h"
+#include "support/engine_run.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::test {
@@ -18,11 +18,8 @@ std::string demoPlayScript();
 
 class DemoGame {
   public:
-    struct Run {
-        ProcessResult process;
-        std::string log;                          // what -log wrote
-        std::map<std::string, std::string> vars;  // what -dumpvars wrote
-        std::filesystem::path shots;              // the -shotdir folder
+    struct Run : EngineRun {
+        std::filesystem::path shots;  // the -shotdir folder
         std::filesystem::path shot(int frame) const;
     };
 

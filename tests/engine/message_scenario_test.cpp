@@ -146,9 +146,8 @@ TEST(MessageScenario, FadeInRevealsTheCharactersOneAfterAnother) {
     auto r = runWith(game, 40, "", "2,8,20,40", shots.path());
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     auto opacity = [&](int frame, int index) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-        return brightest(shots.path() / name, 20 * index + 2, 2, 20 * index + 18, 18);
+        return brightest(test::framePicture(shots.path(), frame), 20 * index + 2, 2,
+                         20 * index + 18, 18);
     };
     // Nothing shows before the fade begins.
     for (int i = 0; i < 10; ++i) EXPECT_EQ(opacity(2, i), 0) << i;

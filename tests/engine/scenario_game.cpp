@@ -1,7 +1,5 @@
 #include "scenario_game.h"
 
-#include <sstream>
-
 namespace vantrel::test {
 
 namespace fs = std::filesystem;
@@ -20,33 +18,19 @@ void ScenarioGame::writeIni(const std::string& extraSettings) const {
 }
 
 ScenarioGame::Result ScenarioGame::run(int frames, std::vector<std::string> extraArgs) const {
-    const fs::path logPath = m_data.path() / "run.log";
-    const fs::path varsPath = m_data.path() / "vars.txt";
-    fs::remove(logPath);
-    fs::remove(varsPath);
-    std::vector<std::string> argv{builtProgram("vantrel"), m_game.str(), "-headless",      "-log",
-                                  logPath.string(),        "-dumpvars",  varsPath.string()};
+    std::vector<std::string> args{"-headless"};
     if (frames > 0) {
-        argv.push_back("-frames");
-        argv.push_back(std::to_string(frames));
+        args.push_back("-frames");
+        args.push_back(std::to_string(frames));
     }
-    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     Result r;
-    r.process = runProcess(argv,
-                           {{"XDG_DATA_HOME", m_data.str()},
-                            {"VANTREL_TEST_COUNT", std::nullopt},
-                            {"DISPLAY", std::nullopt},
-                            {"WAYLAND_DISPLAY", std::nullopt}},
-                           60);
-    r.log = readFile(logPath);
-    std::istringstream lines(readFile(varsPath));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        r.vars[line.substr(0, eq)] = line.substr(eq + 1);
-        r.varOrder.push_back(line.substr(0, eq));
-    }
+    static_cast<EngineRun&>(r) = runEngine(m_game.path(), args, m_data.path(),
+                                           {{"XDG_DATA_HOME", m_data.str()},
+                                            {"VANTREL_TEST_COUNT", std::nullopt},
+                                            {"DISPLAY", std::nullopt},
+                                            {"WAYLAND_DISPLAY", std::nullopt}},
+                                           60);
     return r;
 }
 

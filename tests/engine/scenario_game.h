@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/process_runner.h"
+#include "support/engine_run.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::test {
@@ -19,11 +19,7 @@ namespace vantrel::test {
 // scenarios have no other way to set a variable here).
 class ScenarioGame {
   public:
-    struct Result {
-        ProcessResult process;
-        std::map<std::string, std::string> vars;
-        std::vector<std::string> varOrder;  // names in the order of the dump
-        std::string log;
+    struct Result : EngineRun {
         bool has(const std::string& name) const { return vars.count(name) != 0; }
         std::string var(const std::string& name) const {
             auto it = vars.find(name);

@@ -3,7 +3,6 @@
 // through frame pictures (-shot).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "scenario_pictures.h"
@@ -20,9 +19,7 @@ constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlueOnBackground = 0x0A0AD2;
 
 fs::path shot(const TempDir& shots, int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-    return shots.path() / name;
+    return framePicture(shots.path(), frame);
 }
 
 // The red square moves from left 0 to 40 in 500 ms with `sync`; the green
