@@ -178,6 +178,8 @@ class CVantrel {
     static constexpr const char* kAutoSaveFile = "autosave.dat";
     static constexpr int kDebugReloadKey = 116;  // F5
     static constexpr size_t kFileCopyPiece = 1048576;
+    // Blocks one frame may run before it ends without a wait.
+    static constexpr uint64_t kBlockBudget = 1000000;
     // Fade of the layers hidden with the message layers or by the backlog (ms).
     static constexpr int kLayerFadeTime = 1000;
     // The name of a homing glyph inside the glyph holder.
@@ -530,6 +532,10 @@ class CVantrel {
     int m_runToLine = 0;
     bool m_shutDown = false;
     uint64_t m_dispatched = 0;
+    // Line of the last scenario block taken, and whether the last frame
+    // ended because it ran kBlockBudget blocks without a wait.
+    int m_lastLine = 0;
+    bool m_budgetSpent = false;
     // Cache of the current file's blocks.
     std::string m_cachedFile;
     std::shared_ptr<const ScriptBlockList> m_cachedBlocks;

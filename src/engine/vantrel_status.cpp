@@ -15,6 +15,9 @@ const char* const kReloadMessage =
     "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります"
     "。";
 const char* const kReloadCaption = "デバッグ";
+const char* const kBlockBudgetMessage =
+    "%s(%d): 1フレームで%llu個のブロックを実行しても待ちがありません。"
+    "フレームを終え、次のフレームで続きを実行します。";
 
 // Time comparison that survives the wrap of the 32-bit millisecond clock.
 bool isBefore(uint32_t a, uint32_t b) {
@@ -40,11 +43,24 @@ void CVantrel::update(uint32_t time) {
     runLuaHook(m_luaOnEnterFrame, "onEnterFrame");
     // 6.
     if (m_caret.status == kExit || handleModeKeys()) return;
-    // 7.
+    // 7. A scenario that never waits (a loop whose counter never changes, a
+    //    jump to itself) would hold the frame forever: after kBlockBudget
+    //    blocks the frame ends and the next one goes on where this one
+    //    stopped. The count of blocks, not time, decides, so headless runs
+    //    stay the same on every machine.
+    const uint64_t budgetEnd = m_dispatched + kBlockBudget;
     for (;;) {
         const int before = m_caret.status;
         const Step step = statusStep();
+        if (m_dispatched >= budgetEnd && step != Step::kReturn) {
+            if (!m_budgetSpent)
+                log(1, kBlockBudgetMessage, logText(m_caret.file).c_str(), m_lastLine,
+                    static_cast<unsigned long long>(kBlockBudget));
+            m_budgetSpent = true;
+            return;
+        }
         if (step == Step::kRepeat) continue;
+        m_budgetSpent = false;
         if (step == Step::kReturn) return;
         // While the debugger runs to a line, the scenario keeps going within
         // this frame. Only a step that ran a block can lead on; a wait that
@@ -114,6 +130,7 @@ CVantrel::Step CVantrel::stepRunning() {
             if (m_cachedRead && m_cachedRead->insert(index).second && !m_unreadSkipAllowed)
                 setCommandSkip(false, false);
             ++m_caret.index;
+            m_lastLine = (*blocks)[index].line();
             // The block is copied before its handler runs, so a handler that
             // replaces the scenario cache does not pull it away.
             dispatch((*blocks)[index], false);
