@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -35,6 +37,32 @@ const char* const kStartupError =
     "。";
 const char* const kStartupErrorCaption = "起動エラー";
 const char* const kWindowClassName = "Vantrel";
+
+const char* const kUsage =
+    "Usage: vantrel [GAME_FOLDER] [OPTIONS]\n"
+    "\n"
+    "Runs the game in GAME_FOLDER (default: the folder of the executable).\n"
+    "Options start with - or /; put the game folder first.\n"
+    "\n"
+    "  -fsr               draw with the software renderer\n"
+    "  -archivekey HEX40  20-byte key (40 hexadecimal digits) for pf3 archives\n"
+    "  -headless          no window and no audio device; a virtual clock that\n"
+    "                     advances one frame period per frame\n"
+    "  -frames N          end the run cleanly after N frames\n"
+    "  -log FILE          append the log to FILE (errors always, the rest as\n"
+    "                     DEBUG_MODE and DEBUG_LEVEL in system.ini say)\n"
+    "  -input FILE        play keyboard and mouse input back from FILE\n"
+    "  -dumpvars FILE     write every variable to FILE when the program ends\n"
+    "  -shot LIST         write the pictures of the listed frames (1,2,...) as\n"
+    "                     frame-NNNNNN.png\n"
+    "  -shotdir DIR       the folder of those pictures\n"
+    "  -p, -s, -c         screen-saver switches (with SCREEN_SAVER=1)\n"
+    "  --help             print this text and end\n"
+    "  --version          print the version and end\n"
+    "\n"
+    "Errors in the game (scenario, settings, files) are written to standard\n"
+    "error. Exit status: 0 after a normal end, 1 when the game cannot start.\n"
+    "The author's guide is docs/README.md in the source tree.\n";
 constexpr int kShowDefault = 10;
 
 // The probe of a root archive candidate: it opens for reading.
@@ -105,10 +133,22 @@ void readConfiguration() {
     if (readGameFile("system.ini", text)) return;
     CIni ini(kShiftJis);
     ini.parse(text.data(), text.size());
+    reportConfigurationMistakes(ini);
     applyConfiguration(ini);
 }
 
 int runEngine(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version" || arg == "-version") {
+            std::printf("vantrel %s\n", VANTREL_VERSION);
+            return 0;
+        }
+    }
     auto& dv = CDynamicVariables::instance();
     auto args = parseCommandLine(joinCommandLine(argc, argv));
     dv.setStringMap("ApplicationArguments", args);
@@ -191,10 +231,12 @@ int runEngine(int argc, const char* const* argv) {
     if (inputScript) window->setInputScript(std::move(*inputScript));
     window->setDumpVariablesFile(options.dumpVarsFile);
     if (!shotFolder.empty()) window->setFrameShots(options.shotFrames, shotFolder);
+    int status = 0;
     if (window->createFitted(kCenterPosition, kCenterPosition, dv.getInt("ini.Width"),
                              dv.getInt("ini.Height"), kWindowClassName, "", style, kShowDefault,
                              nullptr)) {
         showMessageBox(kStartupError, kStartupErrorCaption, MessageBoxIcon::Error);
+        status = 1;
     } else {
         window->run();
     }
@@ -202,7 +244,7 @@ int runEngine(int argc, const char* const* argv) {
     window->destroy();
     window.reset();
     shutdownProcess();
-    return 0;
+    return status;
 }
 
 }  // namespace vantrel

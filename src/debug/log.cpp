@@ -41,7 +41,11 @@ std::string CLogSink::takeCaptured() {
 }
 
 void CLogSink::write(int level, const char* format, va_list args) {
-    if (m_mode == 0 || m_level < level) return;
+    // Errors (levels 0 and 1) always reach the author: on standard error
+    // when the log is off, and in the -log copy whatever the debug level.
+    const bool logged = m_mode != 0 && level <= m_level;
+    const bool error = level <= 1;
+    if (!logged && !error) return;
 
     char buffer[kFormatLimit];
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
@@ -55,7 +59,7 @@ void CLogSink::write(int level, const char* format, va_list args) {
     line.append(buffer, static_cast<size_t>(n));
     line += '\n';
 
-    if (m_mode == 1) {
+    if (!logged || m_mode == 1) {
         std::fwrite(line.data(), 1, line.size(), stderr);
     } else if (m_mode == 2) {
         m_pending += line;

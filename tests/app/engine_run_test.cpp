@@ -109,7 +109,7 @@ TEST_F(EngineRun, WithoutDisplayTheStartupErrorGoesToStandardError) {
     writeIni("");
     auto r = run({"-frames", "5"}, false);
     ASSERT_FALSE(r.timedOut) << r.output;
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(
         r.output.find(
             "起動エラー: ウィンドウの生成に失敗したか、起動スクリプトの読み込みに失敗したため、"

@@ -10,7 +10,7 @@ namespace vantrel {
 namespace {
 
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sink().setCapture(true);
         sink().setDepthProvider(nullptr);
@@ -26,11 +26,6 @@ protected:
 };
 
 TEST_F(LogTest, FiltersByModeAndLevel) {
-    sink().setDebugMode(0);
-    sink().setDebugLevel(3);
-    log(0, "off");
-    EXPECT_EQ(sink().takeCaptured(), "");
-
     sink().setDebugMode(2);
     sink().setDebugLevel(1);
     log(1, "kept %d", 1);
@@ -38,6 +33,37 @@ TEST_F(LogTest, FiltersByModeAndLevel) {
     EXPECT_EQ(sink().takeCaptured(), "kept 1\n");
     EXPECT_EQ(sink().takePending(), "kept 1\n");
     EXPECT_EQ(sink().takePending(), "");
+}
+
+// Errors reach standard error and the copy even while the log is off or its
+// level is below theirs; notes do not.
+TEST_F(LogTest, ErrorsAreWrittenWhateverTheModeAndLevel) {
+    test::TempDir dir;
+    std::string path = (dir.path() / "run.log").string();
+    ASSERT_FALSE(sink().setCopyFile(path));
+    struct Case {
+        int mode, level, messageLevel;
+        bool written, pending;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true, false},  {0, 0, 1, true, false}, {0, 3, 2, false, false},
+        {0, 3, 3, false, false}, {2, 0, 1, true, false}, {2, 3, 3, true, true},
+        {1, 1, 2, false, false},
+    };
+    std::string expectedCopy;
+    for (const Case& c : cases) {
+        sink().setDebugMode(c.mode);
+        sink().setDebugLevel(c.level);
+        log(c.messageLevel, "mode %d level %d message %d", c.mode, c.level, c.messageLevel);
+        const std::string line = "mode " + std::to_string(c.mode) + " level " +
+                                 std::to_string(c.level) + " message " +
+                                 std::to_string(c.messageLevel) + "\n";
+        EXPECT_EQ(sink().takeCaptured(), c.written ? line : "") << line;
+        EXPECT_EQ(sink().takePending(), c.pending ? line : "") << line;
+        if (c.written) expectedCopy += line;
+    }
+    sink().setCopyFile("");
+    EXPECT_EQ(test::readFile(path), expectedCopy);
 }
 
 TEST_F(LogTest, IndentsByCallDepthAndCutsLongLines) {

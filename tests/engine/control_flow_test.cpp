@@ -202,7 +202,7 @@ TEST(ControlFlow, ExitReturnAndTheEndOfTheBootFileEndTheProgram) {
 TEST(ControlFlow, BootScenarioIsRequiredAndMayBeNamedWithoutExtension) {
     ScenarioGame game;
     auto r = game.run(5);
-    EXPECT_EQ(r.process.exitCode, 0);
+    EXPECT_EQ(r.process.exitCode, 1);
     EXPECT_NE(
         r.process.output.find(
             "起動エラー: ウィンドウの生成に失敗したか、起動スクリプトの読み込みに失敗したため、"

@@ -104,16 +104,16 @@ TEST_F(ScenarioLoaderTest, ReadsTagIniAnewForEveryFile) {
 
 TEST_F(ScenarioLoaderTest, LogsWarningsAtLevelOne) {
     m_dir.write("w.iet", "[r]\n[&\x83\x5C]\n");  // an unknown directive named in Shift_JIS
-    sink().setDebugLevel(0);
+    // Level 1 is an error: written even when the debug level is 0.
     std::string name = "w.iet";
-    ASSERT_FALSE(m_loader.load(name));
-    EXPECT_EQ(sink().takeCaptured(), "");
-
-    m_loader.clear();
-    sink().setDebugLevel(1);
-    ASSERT_FALSE(m_loader.load(name));
-    EXPECT_EQ(sink().takeCaptured(),
-              "w.iet(2): 未知のプリプロセッサ &ソ が見つかりました。無視されます。\n");
+    for (int level : {0, 1}) {
+        m_loader.clear();
+        sink().setDebugLevel(level);
+        ASSERT_FALSE(m_loader.load(name));
+        EXPECT_EQ(sink().takeCaptured(),
+                  "w.iet(2): 未知のプリプロセッサ &ソ が見つかりました。無視されます。\n")
+            << level;
+    }
 }
 
 TEST_F(ScenarioLoaderTest, CharacterSetComesFromTheConfiguration) {
