@@ -27,4 +27,9 @@ void setConfigurationDefaults();
 // keeping the current value where the file has none.
 void applyConfiguration(const CIni& ini);
 
+// Logs (level 1, with the line) what in `ini` the settings do not read as
+// meant: a WINDOWS section in another letter case, unknown keys, values that
+// are not numbers where a number is expected, an unknown CHARSET.
+void reportConfigurationMistakes(const CIni& ini);
+
 }  // namespace vantrel

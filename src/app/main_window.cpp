@@ -80,7 +80,10 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
                                       : &CTimerResolution::instance());
 
     if (softwareDrawing()) {
-        if (m_width != clientWidth || m_height != clientHeight) {
+        // A zero size asks for the whole desktop, which the window has; any
+        // other size that the window could not get cannot be drawn unscaled.
+        const bool desktopSize = clientWidth == 0 || clientHeight == 0;
+        if (!desktopSize && (m_width != clientWidth || m_height != clientHeight)) {
             showMessageBox(kDesktopTooSmall, "");
             return true;
         }

@@ -25,9 +25,22 @@ void CIni::parse(const char* data, size_t size) {
     State state = State::Start;
     std::string section;
     Section pending;
+    std::map<std::string, int> pendingLines;
     std::string key, value;
+    int line = 1, keyStart = 1, sectionStart = 0;
 
-    auto storeEntry = [&] { pending[trim(key)] = trim(value); };
+    auto storeEntry = [&] {
+        const std::string name = trim(key);
+        pending[name] = trim(value);
+        pendingLines[name] = keyStart;
+    };
+    auto storeSection = [&] {
+        m_sections[section] = std::move(pending);
+        m_keyLines[section] = std::move(pendingLines);
+        m_sectionLines[section] = sectionStart;
+        pending.clear();
+        pendingLines.clear();
+    };
 
     size_t i = 0;
     while (i < size) {
@@ -42,6 +55,7 @@ void CIni::parse(const char* data, size_t size) {
             switch (state) {
                 case State::Start:
                     key = ch;
+                    keyStart = line;
                     state = State::Key;
                     break;
                 case State::Section:
@@ -59,18 +73,20 @@ void CIni::parse(const char* data, size_t size) {
             continue;
         }
         ++i;
+        if (c == '\n') ++line;
         switch (state) {
             case State::Start:
                 if (c == '[') {
-                    m_sections[section] = std::move(pending);
-                    pending.clear();
+                    storeSection();
                     section.clear();
+                    sectionStart = line;
                     state = State::Section;
                 } else if (c == '\r' || c == '\n' || c == '\t' || c == ' ') {
                 } else if (c == ';') {
                     state = State::Comment;
                 } else {
                     key.assign(1, static_cast<char>(c));
+                    keyStart = line;
                     state = State::Key;
                 }
                 break;
@@ -110,7 +126,19 @@ void CIni::parse(const char* data, size_t size) {
         }
     }
     if (!key.empty()) storeEntry();
-    m_sections[section] = std::move(pending);
+    storeSection();
+}
+
+int CIni::keyLine(const std::string& section, const std::string& key) const {
+    auto s = m_keyLines.find(section);
+    if (s == m_keyLines.end()) return 0;
+    auto k = s->second.find(key);
+    return k == s->second.end() ? 0 : k->second;
+}
+
+int CIni::sectionLine(const std::string& section) const {
+    auto s = m_sectionLines.find(section);
+    return s == m_sectionLines.end() ? 0 : s->second;
 }
 
 std::string CIni::getString(const std::string& section, const std::string& key) const {

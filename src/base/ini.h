@@ -32,9 +32,16 @@ class CIni {
 
     const std::map<std::string, Section>& sections() const { return m_sections; }
 
+    // Line (from 1) where a key of the kept block of a section begins, and
+    // where that block's header stands (0 when unknown or for section "").
+    int keyLine(const std::string& section, const std::string& key) const;
+    int sectionLine(const std::string& section) const;
+
   private:
     int m_charset;
     std::map<std::string, Section> m_sections;
+    std::map<std::string, std::map<std::string, int>> m_keyLines;
+    std::map<std::string, int> m_sectionLines;
 };
 
 // atoi-style conversion: optional leading white space and sign, then digits;

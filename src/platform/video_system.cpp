@@ -54,7 +54,8 @@ bool CVideoSystem::hasDisplay() {
 CVideoSystem::Bounds CVideoSystem::desktopBounds() {
     Bounds b;
     if (!g_display) {
-        b.width = b.height = kHeadlessDesktop;
+        b.width = kHeadlessDesktopWidth;
+        b.height = kHeadlessDesktopHeight;
         return b;
     }
     SDL_Rect r{};

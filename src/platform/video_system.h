@@ -6,9 +6,10 @@ namespace vantrel {
 // headless runs. Windows, message boxes and the event pump go through it.
 class CVideoSystem {
   public:
-    // Size of the virtual desktop of headless runs: large enough that a game
-    // window always gets the size it asks for.
-    static constexpr int kHeadlessDesktop = 16384;
+    // Size of the virtual desktop of headless runs: a common desktop, so that
+    // a game fits itself (and WIDTH=0 HEIGHT=0 fills it) as in a window.
+    static constexpr int kHeadlessDesktopWidth = 1920;
+    static constexpr int kHeadlessDesktopHeight = 1080;
 
     // Connects to the display, or records a headless run. True on failure
     // (no display): windows then fail to open.
