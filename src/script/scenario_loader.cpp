@@ -7,6 +7,7 @@
 #include "base/text_encoding.h"
 #include "debug/log.h"
 #include "file/read_game_file.h"
+#include "script/pair_check.h"
 
 namespace vantrel {
 
@@ -67,10 +68,13 @@ bool CScenarioLoader::parseFile(const std::string& name, const std::string& cont
             block.set("script", "");
         }
     }
+    const std::vector<std::string> pairWarnings = unclosedPairWarnings(*blocks);
     m_scenarios[name] = std::move(blocks);
     m_labels[name] = std::make_shared<LabelIndex>(parser.takeLabels());
 
     for (const std::string& warning : parser.warnings())
+        log(1, "%s%s", logName.c_str(), warning.c_str());
+    for (const std::string& warning : pairWarnings)
         log(1, "%s%s", logName.c_str(), warning.c_str());
     // A NUL byte ends the text early; say so instead of losing the rest silently.
     size_t nul = content.find('\0');

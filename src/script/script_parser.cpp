@@ -95,6 +95,7 @@ void CScriptParser::onTextLineBegin() {}
 void CScriptParser::onText(const std::string&) {}
 void CScriptParser::onTextLineEnd(const std::string&) {}
 void CScriptParser::onBlankLine() {}
+void CScriptParser::onUnclosed(Unclosed, int) {}
 
 size_t CScriptParser::lineCommentAt() const {
     size_t left = static_cast<size_t>(m_end - m_pos);
@@ -195,6 +196,8 @@ void CScriptParser::readTag(char open) {
     const ByteSet keyStops{' ', '\n', '=', close};
     static const ByteSet quoteStops{'"'};
 
+    const int tagLine = m_line;
+    bool reportedNextTag = false;
     skipInsignificant(true, false);
     std::string name;
     readToken(nameStops, name);
@@ -210,6 +213,11 @@ void CScriptParser::readTag(char open) {
         const char* before = m_pos;
         std::string key;
         readToken(keyStops, key);
+        // "[" where a parameter should be: this tag's "]" is missing.
+        if (!reportedNextTag && !key.empty() && key[0] == open) {
+            onUnclosed(Unclosed::kTagBeforeNextTag, tagLine);
+            reportedNextTag = true;
+        }
         if (m_pos >= m_end) break;
         if (static_cast<unsigned char>(*m_pos) == close) {
             if (!key.empty()) params[key];
@@ -223,9 +231,16 @@ void CScriptParser::readTag(char open) {
             skipInsignificant(true, true);
             std::string value;
             if (m_pos < m_end && *m_pos == '"') {
+                const int quoteLine = m_line;
                 consumeChar();
                 readUpTo(quoteStops, value);
-                if (m_pos < m_end) consumeChar();
+                if (m_pos < m_end) {
+                    consumeChar();
+                } else {
+                    // The quote, not the tag, is what the author left open.
+                    onUnclosed(Unclosed::kQuoteAtEnd, quoteLine);
+                    return;
+                }
             } else {
                 readToken(nameStops, value);
                 if (m_pos < m_end && static_cast<unsigned char>(*m_pos) == close) {
@@ -244,6 +259,7 @@ void CScriptParser::readTag(char open) {
         if (m_pos == before && m_pos < m_end) consumeChar();
     }
     // Not closed before the end of the text: the tag is dropped.
+    onUnclosed(Unclosed::kTagAtEnd, tagLine);
 }
 
 void CScriptParser::readLineTag(char sign) {

@@ -77,6 +77,11 @@ class CScriptParser {
     // `lastChar` holds every byte of the last character taken into the text.
     virtual void onTextLineEnd(const std::string& lastChar);
     virtual void onBlankLine();
+    // The text ends inside a tag (begun at `line`, its closing bracket never
+    // came) or inside a quoted value (opened at `line`); and a tag whose
+    // closing bracket is missing before the next tag opens.
+    enum class Unclosed { kTagAtEnd, kQuoteAtEnd, kTagBeforeNextTag };
+    virtual void onUnclosed(Unclosed what, int line);
 
     // Readers, called at the corresponding point of the main loop.
     virtual void readLineTag(char sign);  // after the sign (if any) was consumed

@@ -31,6 +31,12 @@ const char* const CVantrelParser::kNoTagIniWarning =
 const char* const CVantrelParser::kLineTagSettingWarning =
     "スクリプト内にラインタグを見つけましたが、タグ設定ファイルに該当のタグの設定が見つからないか、"
     "不足しているため、無視されます。";
+const char* const CVantrelParser::kUnclosedTagWarning =
+    "この行で始まるタグが ] で閉じられないままファイルが終わります。";
+const char* const CVantrelParser::kUnclosedQuoteWarning =
+    "この行の \" で始まる値が閉じられないままファイルが終わります。";
+const char* const CVantrelParser::kTagBeforeNextTagWarning =
+    "この行で始まるタグが ] で閉じられる前に次のタグが始まります。";
 
 CVantrelParser::CVantrelParser(std::shared_ptr<const CIni> tagIni) : m_tagIni(std::move(tagIni)) {
     setSpecialChars("@");
@@ -46,7 +52,25 @@ CVantrelParser::CVantrelParser(std::shared_ptr<const CIni> tagIni) : m_tagIni(st
 CVantrelParser::~CVantrelParser() = default;
 
 void CVantrelParser::warn(const std::string& message) {
-    m_warnings.push_back("(" + std::to_string(currentLine()) + "): " + message);
+    warnAt(currentLine(), message);
+}
+
+void CVantrelParser::warnAt(int line, const std::string& message) {
+    m_warnings.push_back("(" + std::to_string(line) + "): " + message);
+}
+
+void CVantrelParser::onUnclosed(Unclosed what, int line) {
+    switch (what) {
+        case Unclosed::kTagAtEnd:
+            warnAt(line, kUnclosedTagWarning);
+            break;
+        case Unclosed::kQuoteAtEnd:
+            warnAt(line, kUnclosedQuoteWarning);
+            break;
+        case Unclosed::kTagBeforeNextTag:
+            warnAt(line, kTagBeforeNextTagWarning);
+            break;
+    }
 }
 
 void CVantrelParser::readText() {

@@ -43,6 +43,9 @@ class CVantrelParser : public CScriptParser {
     static const char* const kScpSupportModeWarning;
     static const char* const kNoTagIniWarning;
     static const char* const kLineTagSettingWarning;
+    static const char* const kUnclosedTagWarning;
+    static const char* const kUnclosedQuoteWarning;
+    static const char* const kTagBeforeNextTagWarning;
 
   protected:
     void onSpecialChar(char c) override;
@@ -52,10 +55,12 @@ class CVantrelParser : public CScriptParser {
     void onText(const std::string& text) override;
     void onTextLineEnd(const std::string& lastChar) override;
     void onBlankLine() override;
+    void onUnclosed(Unclosed what, int line) override;
     void readText() override;
 
   private:
     void warn(const std::string& message);
+    void warnAt(int line, const std::string& message);
     void directive(const std::string& name, const ParamMap& params);
     void lineTagDirective(const ParamMap& params);
     void scpSupportDirective(const ParamMap& params);

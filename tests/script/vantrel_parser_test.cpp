@@ -44,8 +44,10 @@ TEST(VantrelParserTest, Tags) {
         {"tab ends the name", "[t\ta=1]", "1:t,a,1"},
         {"comment between parameters", "[t a=1 ;c\n b=2]", "2:t,a,1,b,2"},
         {"empty brackets make nothing", "[]12", "1:print,data,12"},
-        {"unterminated tag is dropped", "12[t a=1", "1:print,data,12"},
-        {"unterminated quote is dropped", "[t a=\"xyz", ""},
+        {"unterminated tag is dropped", "12[t a=1",
+         "1:print,data,12 | !(1): " + std::string(CVantrelParser::kUnclosedTagWarning)},
+        {"unterminated quote is dropped", "[t a=\"xyz",
+         "!(1): " + std::string(CVantrelParser::kUnclosedQuoteWarning)},
         {"stray ] is text", "1]2", "1:print,data,1]2"},
         {"name without parameters", "[r]", "1:r"},
     });
