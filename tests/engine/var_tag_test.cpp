@@ -266,7 +266,11 @@ TEST_F(VarTag, LayerInfoOfOneLayerAndOfAllLayers) {
                    {"rotate", "45"},
                    {"visible", "0"},
                    {"layermode", "add"}});
-    // Read before the flip: what the scenario last set.
+    // Before the flip the page on screen still has its old state.
+    var({{"name", "i"}, {"system", "get_layer_info"}, {"id", "bg"}});
+    EXPECT_EQ(get("i.left"), "0");
+    EXPECT_EQ(get("i.xscale"), "100");
+    tag("flip", {});
     var({{"name", "i"}, {"system", "get_layer_info"}, {"id", "bg"}});
     const std::pair<const char*, const char*> expected[] = {
         {"left", "10"},    {"top", "-4"},    {"width", "20"},  {"height", "20"}, {"alpha", "128"},
@@ -335,11 +339,26 @@ TEST_F(VarTag, MessageTagsAfterTextWithAFontChange) {
     var({{"name", "x"}, {"system", "get_message_tags"}, {"id", "nothing"}});
     EXPECT_FALSE(has("x.size"));
 
+    // The size of the laid-out text, not of the text area: 0 x 0 for the
+    // empty page, then the widest line and the height of both lines.
     tag("font", {{"width", "300"}, {"height", "200"}});
     var({{"name", "w"}, {"system", "get_message_layer_width"}});
     var({{"name", "h"}, {"system", "get_message_layer_height"}});
-    EXPECT_EQ(get("w"), "300");
-    EXPECT_EQ(get("h"), "200");
+    EXPECT_EQ(get("w"), "0");
+    EXPECT_EQ(get("h"), "0");
+    tag("print", {{"data", "ab"}});
+    tag("rt", {});
+    tag("print", {{"data", "abcd"}});
+    var({{"name", "w"}, {"system", "get_message_layer_width"}});
+    var({{"name", "h"}, {"system", "get_message_layer_height"}});
+    const int width = std::stoi(get("w")), height = std::stoi(get("h"));
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 300);
+    EXPECT_GT(height, 0);
+    EXPECT_LT(height, 200);
+    tag("print", {{"data", "ab"}});
+    var({{"name", "w2"}, {"system", "get_message_layer_width"}});
+    EXPECT_GT(std::stoi(get("w2")), width);
 }
 
 TEST_F(VarTag, FilesInTheGameAndSaveFoldersOnly) {

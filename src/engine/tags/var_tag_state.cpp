@@ -9,6 +9,7 @@
 #include "graphics/stage/stage.h"
 #include "platform/game_window.h"
 #include "script/explode.h"
+#include "text/layout/linkable_text_renderer.h"
 #include "text/message/font_parameters.h"
 
 namespace vantrel {
@@ -51,12 +52,16 @@ void CVarTag::fullScreen() {
     m_variables.setNumber(m_name, window && window->isFullScreen() ? 1 : 0);
 }
 
+// The size of the text laid out on the current message layer's page: its
+// widest line and the height of all its lines (0 x 0 for an empty page).
 void CVarTag::messageLayerWidth() {
-    m_variables.setNumber(m_name, m_engine.currentProperty().width);
+    const CLinkableTextRenderer* text = m_engine.currentText();
+    m_variables.setNumber(m_name, text ? text->getMaxLineWidth() : 0);
 }
 
 void CVarTag::messageLayerHeight() {
-    m_variables.setNumber(m_name, m_engine.currentProperty().height);
+    const CLinkableTextRenderer* text = m_engine.currentText();
+    m_variables.setNumber(m_name, text ? text->getTextHeight() : 0);
 }
 
 void CVarTag::messageTags() {
@@ -85,9 +90,8 @@ void CVarTag::backlogSize() {
 void CVarTag::backlogTags() {}
 
 void CVarTag::storeLayer(const std::string& prefix, const CVantrelLayer& layer) {
-    // The state the scenario last gave the layer: its staged page when a
-    // change waits for the next flip, else the page on screen.
-    const DisplayObjectPtr page = layer.GetCurrentPage();
+    // The page on screen: a change staged for the next flip shows after it.
+    const DisplayObjectPtr page = layer.GetForePage();
     if (!page) return;
     const std::string base = m_name + prefix;
     auto set = [&](const char* key, int32_t value) { m_variables.setNumber(base + key, value); };
