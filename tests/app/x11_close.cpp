@@ -1,0 +1,54 @@
+#include "x11_close.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vantrel::test {
+
+namespace {
+// The first window below `root` whose WM_NAME is `title` (depth first).
+Window findTitled(Display* display, Window root, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(display, root, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        if (match) return root;
+    }
+    Window parent = 0, unusedRoot = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &unusedRoot, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = findTitled(display, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+}  // namespace
+
+bool closeWindowTitled(const std::string& title, int timeoutMs) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    Window window = 0;
+    while (!(window = findTitled(display, DefaultRootWindow(display), title)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+}  // namespace vantrel::test
