@@ -1,5 +1,6 @@
 #include "script/scenario_loader.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/charset.h"
@@ -70,14 +71,25 @@ bool CScenarioLoader::parseFile(const std::string& name, const std::string& cont
     m_scenarios[name] = std::move(blocks);
     m_labels[name] = std::make_shared<LabelIndex>(parser.takeLabels());
 
-    for (const std::string& warning : parser.warnings())
-        log(1, "%s%s", logName.c_str(), warning.c_str());
+    for (const std::string& warning : parser.warnings()) {
+        if (!m_warningSink) {
+            log(1, "%s%s", logName.c_str(), warning.c_str());
+            continue;
+        }
+        // Entries read "(LINE): message".
+        const size_t close = warning.find("): ");
+        const int line = std::atoi(warning.c_str() + 1);
+        m_warningSink(name, line, close == std::string::npos ? warning : warning.substr(close + 3));
+    }
     // A NUL byte ends the text early; say so instead of losing the rest silently.
     size_t nul = content.find('\0');
     if (nul != std::string::npos) {
         int line = 1;
         for (size_t i = 0; i < nul; ++i) line += content[i] == '\n';
-        log(1, "%s(%d): %s", logName.c_str(), line, kNulWarning);
+        if (m_warningSink)
+            m_warningSink(name, line, kNulWarning);
+        else
+            log(1, "%s(%d): %s", logName.c_str(), line, kNulWarning);
     }
     return false;
 }
