@@ -236,6 +236,23 @@ TEST(Checker, SoundGameChecksClean) {
     EXPECT_EQ(run.output, "");
 }
 
+// Shift_JIS (the default character set): trail bytes such as the `[` of
+// "ー" (0x81 0x5B) and the `\` of "表" (0x95 0x5C) are part of their
+// characters, not brackets or escapes.
+TEST(Checker, ShiftJisTextChecksClean) {
+    test::TempDir dir;
+    writeGame(dir, {{"system.ini", "[WINDOWS]\n"},
+                    {"main.iet",
+                     "\x83\x66\x81\x5B\x83\x5E[wait time=1]\x95\x5C\n"
+                     "[print data=\"\x81\x5B\"]\n[nosuch]\n"}});
+    const test::ProcessResult run = check(dir.str());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lines(run.output),
+              std::vector<std::string>{"main.iet(3): unknown tag or undefined macro [nosuch] (a "
+                                       "macro is a label in macro.iet or in a file given to "
+                                       "[macroadd])"});
+}
+
 TEST(Checker, DemoGameChecksClean) {
     const test::ProcessResult run = check(std::string(VANTREL_SOURCE_DIR) + "/examples/demo");
     EXPECT_EQ(run.exitCode, 0) << run.output;

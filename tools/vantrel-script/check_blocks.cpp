@@ -145,7 +145,7 @@ void CGameCheck::checkParameter(const std::string& file, const CScriptBlock& blo
 }
 
 bool CGameCheck::checkFileName(const std::string& file, int line, const std::string& what,
-                               const std::string& name, TagValueKind kind) {
+                               const std::string& name, TagValueKind kind, std::string* actual) {
     const CGameFiles::CResult found = m_files.resolve(name, kind);
     const std::string quoted = "\"" + shown(name) + "\"";
     switch (found.match) {
@@ -157,6 +157,7 @@ bool CGameCheck::checkFileName(const std::string& file, int line, const std::str
                     displayName(found.actual) +
                     "\" only in another letter case: it loads from a folder on Linux, "
                     "not from an archive");
+            if (actual) *actual = found.actual;
             return true;
         case CGameFiles::Match::kArchiveCaseOnly:
             add(file, line,
@@ -180,10 +181,13 @@ void CGameCheck::checkTarget(const std::string& file, const CScriptBlock& block,
     std::string name = file;
     if (!target.empty()) {
         const std::string what = std::string(fileKey) + "= of [" + shown(block.name()) + "]";
+        std::string actual;
         if (!checkFileName(file, block.line(), what, std::string(target),
-                           TagValueKind::kScenarioFile))
+                           TagValueKind::kScenarioFile, &actual))
             return;
-        name = std::string(target);
+        // The file as listed, so that it is read (and its warnings told) once.
+        name = actual.empty() ? std::string(target) : actual;
+        std::replace(name.begin(), name.end(), '\\', '/');
         if (m_loader.load(name)) return;
     }
     if (label.empty()) return;

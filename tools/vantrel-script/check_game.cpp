@@ -21,14 +21,16 @@ int gameCharset() {
     return scenarioCharsetCode(CDynamicVariables::instance().getString("ini.Charset"));
 }
 
-// The first word of line `line` of `content` (a line tag's name, after its sign).
-std::string wordOfLine(const std::string& content, int line) {
-    size_t pos = 0;
-    for (int i = 1; i < line && pos != std::string::npos; ++i) {
-        pos = content.find('\n', pos);
-        if (pos != std::string::npos) ++pos;
+// The first word of line `line` of `content` (a line tag's name, after its
+// sign); `lineStarts` holds the offsets of the lines, filled on first use.
+std::string wordOfLine(const std::string& content, int line, std::vector<size_t>& lineStarts) {
+    if (lineStarts.empty()) {
+        lineStarts.push_back(0);
+        for (size_t i = 0; i < content.size(); ++i)
+            if (content[i] == '\n') lineStarts.push_back(i + 1);
     }
-    if (pos == std::string::npos) return "";
+    if (line < 1 || static_cast<size_t>(line) > lineStarts.size()) return "";
+    size_t pos = lineStarts[static_cast<size_t>(line) - 1];
     while (pos < content.size() && (content[pos] == ' ' || content[pos] == '\t')) ++pos;
     const size_t end = content.find_first_of(" \t\r\n", pos);
     return content.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
@@ -42,7 +44,19 @@ CVariant* CGameCheck::CSyntaxCompute::findVariable(std::string_view) {
 }
 
 CGameCheck::CGameCheck()
-    : m_charset(gameCharset()), m_files(m_charset), m_loader(readGameFile, readGameFile) {
+    : m_charset(gameCharset()),
+      m_files(m_charset),
+      m_loader(
+          [this](const std::string& name, std::string& out) {
+              // The file just scanned is handed over instead of read again.
+              if (name == m_handedName) {
+                  out = std::move(m_handedContent);
+                  m_handedName.clear();
+                  return false;
+              }
+              return readGameFile(name, out);
+          },
+          readGameFile) {
     m_compute.setCharacterSet(m_charset);
     m_compute.addQuoteCharacter('\'');
     // The tag names come from the engine's own table.
@@ -77,16 +91,16 @@ void CGameCheck::loadScenarios() {
             add(listed, 0, "the scenario file cannot be read");
             continue;
         }
+        scanScenarioText(content, m_charset,
+                         [this, &listed](int line, int lastLine, const std::string& message) {
+                             add(listed, line, message);
+                             m_faultSpans[listed].emplace_back(line, lastLine);
+                         });
         std::string name = listed;
-        // Kept first: the reader's warnings quote the line they stand on.
-        const std::string& text = m_contents.emplace(listed, std::move(content)).first->second;
+        m_handedName = listed;
+        m_handedContent = std::move(content);
         if (m_loader.load(name)) continue;
         m_scenarios.emplace_back(listed, name);
-        scanScenarioText(text, m_charset,
-                         [this, &name](int line, int lastLine, const std::string& message) {
-                             add(name, line, message);
-                             m_faultSpans[name].emplace_back(line, lastLine);
-                         });
     }
 }
 
@@ -121,14 +135,14 @@ bool CGameCheck::isTagOrMacro(std::string_view name) const {
 }
 
 void CGameCheck::readerWarning(const std::string& name, int line, const std::string& message) {
-    const auto content = m_contents.find(name);
-    std::string word;
-    if (content != m_contents.end()) word = shown(wordOfLine(content->second, line));
-    // While loading, the content is not stored yet: read it again for the name.
+    // The file is read again for the line's text (warnings are rare).
+    auto content = m_contents.find(name);
     if (content == m_contents.end()) {
         std::string text;
-        if (!readGameFile(name, text)) word = shown(wordOfLine(text, line));
+        readGameFile(name, text);
+        content = m_contents.emplace(name, std::move(text)).first;
     }
+    const std::string word = shown(wordOfLine(content->second, line, m_lineStarts[name]));
     if (message == CVantrelParser::kNoTagIniWarning) {
         add(name, line,
             "line tag \"" + word +

@@ -50,9 +50,11 @@ class CGameCheck {
     void checkPairs(const std::string& file, const ScriptBlockList& blocks);
     void checkTarget(const std::string& file, const CScriptBlock& block, const char* fileKey,
                      const char* labelKey);
-    // Resolves a named game file; reports a missing one. True when it is found.
+    // Resolves a named game file; reports a missing one. True when it is
+    // found; `actual` then receives the name it was found under when that
+    // differs in letter case.
     bool checkFileName(const std::string& file, int line, const std::string& what,
-                       const std::string& name, TagValueKind kind);
+                       const std::string& name, TagValueKind kind, std::string* actual = nullptr);
     void readerWarning(const std::string& name, int line, const std::string& message);
     bool isTagOrMacro(std::string_view name) const;
 
@@ -68,7 +70,12 @@ class CGameCheck {
     std::unordered_set<std::string> m_macros;
     // Scenario files as listed, and the name each is cached under.
     std::vector<std::pair<std::string, std::string>> m_scenarios;
+    // Files read again for the text of the lines that warnings stand on.
     std::unordered_map<std::string, std::string> m_contents;
+    // The content of the file being loaded, read once for the text scan.
+    std::string m_handedName;
+    std::string m_handedContent;
+    std::unordered_map<std::string, std::vector<size_t>> m_lineStarts;
     // Per scenario, the line spans of faulty tags and quotes found in its
     // text; the blocks the reader made of them are not checked again.
     std::unordered_map<std::string, std::vector<std::pair<int, int>>> m_faultSpans;

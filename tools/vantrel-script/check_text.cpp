@@ -12,10 +12,18 @@ namespace {
 class CTextScanner {
   public:
     CTextScanner(const std::string& content, int charset, const TextFaultReport& report)
-        : m_text(content), m_charset(charset), m_report(report) {}
+        : m_text(content), m_charset(charset), m_report(report) {
+        // Bytes that need a look outside tags: everything else is plain text.
+        for (int b = 0; b < 256; ++b)
+            m_plain[b] = leadByteLength(static_cast<unsigned char>(b), charset) == 0;
+        for (unsigned char b : {'[', '\\', '/', ';', '\n'}) m_plain[b] = false;
+    }
 
     void run() {
         while (m_pos < m_text.size()) {
+            while (m_pos < m_text.size() && m_plain[static_cast<unsigned char>(m_text[m_pos])])
+                ++m_pos;
+            if (m_pos >= m_text.size()) break;
             if (skipComment()) continue;
             const char c = m_text[m_pos];
             if (c == '\\') {
@@ -39,14 +47,15 @@ class CTextScanner {
     void step() {
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
         if (c == '\n') ++m_line;
-        size_t length = static_cast<size_t>(leadByteLength(c, m_charset));
-        if (length < 1) length = 1;
+        const size_t length = 1 + static_cast<size_t>(leadByteLength(c, m_charset));
         m_pos = std::min(m_text.size(), m_pos + length);
     }
 
     // Line comments (// and ;) up to the newline; block comments to their end.
     bool skipComment() {
-        if (at("//") || at(";")) {
+        const char c = m_text[m_pos];
+        if (c != '/' && c != ';') return false;
+        if (c == ';' || at("//")) {
             while (m_pos < m_text.size() && m_text[m_pos] != '\n') step();
             return true;
         }
@@ -159,6 +168,7 @@ class CTextScanner {
     const std::string& m_text;
     int m_charset;
     const TextFaultReport& m_report;
+    bool m_plain[256];
     size_t m_pos = 0;
     int m_line = 1;
 };
