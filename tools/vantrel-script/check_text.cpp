@@ -13,17 +13,22 @@ class CTextScanner {
   public:
     CTextScanner(const std::string& content, int charset, const TextFaultReport& report)
         : m_text(content), m_charset(charset), m_report(report) {
-        // Bytes that need a look outside tags: everything else is plain text.
+        // Outside tags, the length of the plain-text character a byte begins;
+        // 0 for the bytes that need a look.
         for (int b = 0; b < 256; ++b)
-            m_plain[b] = leadByteLength(static_cast<unsigned char>(b), charset) == 0;
-        for (unsigned char b : {'[', '\\', '/', ';', '\n'}) m_plain[b] = false;
+            m_plain[b] = 1 + leadByteLength(static_cast<unsigned char>(b), charset);
+        for (unsigned char b : {'[', '\\', '/', ';', '\n'}) m_plain[b] = 0;
     }
 
     void run() {
-        while (m_pos < m_text.size()) {
-            while (m_pos < m_text.size() && m_plain[static_cast<unsigned char>(m_text[m_pos])])
-                ++m_pos;
-            if (m_pos >= m_text.size()) break;
+        const size_t end = m_text.size();
+        while (m_pos < end) {
+            while (m_pos < end) {
+                const int length = m_plain[static_cast<unsigned char>(m_text[m_pos])];
+                if (length == 0) break;
+                m_pos += static_cast<size_t>(length);
+            }
+            if (m_pos >= end) break;
             if (skipComment()) continue;
             const char c = m_text[m_pos];
             if (c == '\\') {
@@ -168,7 +173,7 @@ class CTextScanner {
     const std::string& m_text;
     int m_charset;
     const TextFaultReport& m_report;
-    bool m_plain[256];
+    int m_plain[256];
     size_t m_pos = 0;
     int m_line = 1;
 };
