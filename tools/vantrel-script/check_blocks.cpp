@@ -6,6 +6,7 @@
 #include "base/text_encoding.h"
 #include "check_game.h"
 #include "engine/tag_parameters.h"
+#include "engine/vantrel.h"
 
 namespace vantrel {
 
@@ -110,6 +111,25 @@ void CGameCheck::checkBlock(const std::string& file, const CScriptBlock& block) 
     }
     if (entry->find("label") && entry->find("label")->kind == TagValueKind::kLabel)
         checkTarget(file, block, "file", "label");
+    if (name == "rclick" && block.get("allow") != "0") checkRightClick(file, block);
+}
+
+void CGameCheck::checkRightClick(const std::string& file, const CScriptBlock& block) {
+    // The right-click subroutine is left through its label "leave".
+    std::string name =
+        block.has("file") ? std::string(block.get("file")) : CVantrel::kDefaultRightClickFile;
+    if (name.starts_with("$")) return;
+    if (!block.has("file") && !checkFileName(file, block.line(), "the right-click file of [rclick]",
+                                             name, TagValueKind::kScenarioFile))
+        return;
+    if (m_files.resolve(name, TagValueKind::kScenarioFile).match != CGameFiles::Match::kFound ||
+        m_loader.load(name))
+        return;
+    const auto labels = m_loader.labels(name);
+    if (labels && !labels->count(CVantrel::kRightClickLeaveLabel))
+        add(file, block.line(),
+            "the right-click file " + displayName(name) + " of [rclick] has no label \"" +
+                CVantrel::kRightClickLeaveLabel + "\" to leave it through");
 }
 
 void CGameCheck::checkParameter(const std::string& file, const CScriptBlock& block,

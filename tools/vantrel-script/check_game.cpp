@@ -15,8 +15,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char* kMacroFile = "macro.iet";
-
 int gameCharset() {
     return scenarioCharsetCode(CDynamicVariables::instance().getString("ini.Charset"));
 }
@@ -80,8 +78,19 @@ void CGameCheck::add(const std::string& file, int line, const std::string& messa
 void CGameCheck::run() {
     loadScenarios();
     collectMacros();
+    checkBoot();
     for (const auto& [listed, cached] : m_scenarios) checkFile(cached);
     m_report.sort();
+}
+
+void CGameCheck::checkBoot() {
+    // Without its boot scenario the engine does not start.
+    const std::string boot = CDynamicVariables::instance().getString("ini.Boot");
+    if (m_files.resolve(boot, TagValueKind::kScenarioFile).match == CGameFiles::Match::kFound)
+        return;
+    add("system.ini", 0,
+        "boot scenario \"" + shown(boot) +
+            "\" not found (BOOT= of system.ini, main.iet when not set); the engine does not start");
 }
 
 void CGameCheck::loadScenarios() {
@@ -107,7 +116,7 @@ void CGameCheck::loadScenarios() {
 void CGameCheck::collectMacros() {
     // Macros are labels of the macro files: "macro.iet" and every file a
     // `macroadd` names. A file named by an expression could be any of them.
-    std::vector<std::string> macroFiles = {kMacroFile};
+    std::vector<std::string> macroFiles = {CVantrel::kDefaultMacroFile};
     bool anyFile = false;
     for (const auto& [listed, cached] : m_scenarios) {
         for (const CScriptBlock& block : *m_loader.blocks(cached)) {

@@ -43,10 +43,12 @@ class CGameCheck {
 
     void loadScenarios();
     void collectMacros();
+    void checkBoot();
     void checkFile(const std::string& name);
     void checkBlock(const std::string& file, const CScriptBlock& block);
     void checkParameter(const std::string& file, const CScriptBlock& block, std::string_view key,
                         std::string_view value);
+    void checkRightClick(const std::string& file, const CScriptBlock& block);
     void checkPairs(const std::string& file, const ScriptBlockList& blocks);
     void checkTarget(const std::string& file, const CScriptBlock& block, const char* fileKey,
                      const char* labelKey);
