@@ -1,5 +1,6 @@
 #include "script/scenario_loader.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/charset.h"
@@ -72,16 +73,27 @@ bool CScenarioLoader::parseFile(const std::string& name, const std::string& cont
     m_scenarios[name] = std::move(blocks);
     m_labels[name] = std::make_shared<LabelIndex>(parser.takeLabels());
 
-    for (const std::string& warning : parser.warnings())
-        log(1, "%s%s", logName.c_str(), warning.c_str());
-    for (const std::string& warning : pairWarnings)
-        log(1, "%s%s", logName.c_str(), warning.c_str());
+    // Entries read "(LINE): message".
+    auto report = [&](const std::string& warning) {
+        if (!m_warningSink) {
+            log(1, "%s%s", logName.c_str(), warning.c_str());
+            return;
+        }
+        const size_t close = warning.find("): ");
+        const int line = std::atoi(warning.c_str() + 1);
+        m_warningSink(name, line, close == std::string::npos ? warning : warning.substr(close + 3));
+    };
+    for (const std::string& warning : parser.warnings()) report(warning);
+    for (const std::string& warning : pairWarnings) report(warning);
     // A NUL byte ends the text early; say so instead of losing the rest silently.
     size_t nul = content.find('\0');
     if (nul != std::string::npos) {
         int line = 1;
         for (size_t i = 0; i < nul; ++i) line += content[i] == '\n';
-        log(1, "%s(%d): %s", logName.c_str(), line, kNulWarning);
+        if (m_warningSink)
+            m_warningSink(name, line, kNulWarning);
+        else
+            log(1, "%s(%d): %s", logName.c_str(), line, kNulWarning);
     }
     return false;
 }

@@ -17,6 +17,9 @@ class CScenarioLoader {
     using FileReader = std::function<bool(const std::string& name, std::string& out)>;
     // Runs one `lua` block's script; returns true on failure with Lua's message.
     using LuaRunner = std::function<bool(const std::string& script, std::string& error)>;
+    // Receives one reader warning of the file `name`: its line and message.
+    using WarningSink =
+        std::function<void(const std::string& name, int line, const std::string& message)>;
 
     // Scenario files and tag.ini are read through the game's files (folder
     // and pack archives).
@@ -43,6 +46,9 @@ class CScenarioLoader {
     // the blocks; with one, every script runs once at load and is emptied.
     void setLuaRunner(LuaRunner runner) { m_luaRunner = std::move(runner); }
 
+    // With a sink, reader warnings go to it instead of the log.
+    void setWarningSink(WarningSink sink) { m_warningSink = std::move(sink); }
+
     // Extra warning (beyond the parser's) for a NUL byte inside a file.
     static const char* const kNulWarning;
 
@@ -52,6 +58,7 @@ class CScenarioLoader {
     FileReader m_scenarioReader;
     FileReader m_tagIniReader;
     LuaRunner m_luaRunner;
+    WarningSink m_warningSink;
     std::unordered_map<std::string, std::shared_ptr<const ScriptBlockList>> m_scenarios;
     std::unordered_map<std::string, std::shared_ptr<const LabelIndex>> m_labels;
 };

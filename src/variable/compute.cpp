@@ -137,6 +137,12 @@ void CCompute::releaseTemporaries() {
 }
 
 std::string CCompute::compute(std::string_view text) {
+    std::string result;
+    evaluate(text, result);
+    return result;
+}
+
+bool CCompute::evaluate(std::string_view text, std::string& result) {
     // A nested call (from a derived class's lookup) works on levels of its own.
     const int base = m_activeEvaluations > 0 ? static_cast<int>(m_levels.size()) : 0;
     struct Guard {
@@ -151,8 +157,9 @@ std::string CCompute::compute(std::string_view text) {
     m_depthBase = base;
 
     size_t pos = 0;
-    const Operand result = evaluateLevel(text, pos, base);
-    return result.value ? result.value->getString() : std::string();
+    const Operand value = evaluateLevel(text, pos, base);
+    result = value.value ? value.value->getString() : std::string();
+    return value.value == nullptr;
 }
 
 std::string CCompute::expandParameter(std::string_view value) {

@@ -26,6 +26,10 @@ class CCompute : public CVariables {
     // Evaluates `text` and returns the result as text, or "" when the text is
     // no valid expression. Nothing is logged.
     std::string compute(std::string_view text);
+    // Evaluates `text` into `result`. Returns true when the text is no valid
+    // expression (then `result` is ""), so that an empty result can be told
+    // from a failure.
+    bool evaluate(std::string_view text, std::string& result);
 
     // A value that starts with n dollar signs loses them and is evaluated n
     // times in a row, each time taking the previous result as the text; any

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/dynamic_variables.h"
 #include "debug/log.h"
@@ -114,6 +115,21 @@ TEST_F(ScenarioLoaderTest, LogsWarningsAtLevelOne) {
                   "w.iet(2): 未知のプリプロセッサ &ソ が見つかりました。無視されます。\n")
             << level;
     }
+}
+
+// Tools take the warnings with their lines instead of the log.
+TEST_F(ScenarioLoaderTest, WarningSinkTakesWarningsInsteadOfTheLog) {
+    m_dir.write("w.iet", std::string("[r]\n\n[&foo]\n1\0x", 15));
+    std::vector<std::string> seen;
+    m_loader.setWarningSink([&seen](const std::string& name, int line, const std::string& message) {
+        seen.push_back(name + "|" + std::to_string(line) + "|" + message);
+    });
+    std::string name = "w";
+    ASSERT_FALSE(m_loader.load(name));
+    EXPECT_EQ(sink().takeCaptured(), "");
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "w.iet|3|未知のプリプロセッサ &foo が見つかりました。無視されます。",
+                        "w.iet|4|" + std::string(CScenarioLoader::kNulWarning)}));
 }
 
 TEST_F(ScenarioLoaderTest, CharacterSetComesFromTheConfiguration) {

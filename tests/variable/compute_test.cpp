@@ -35,6 +35,19 @@ void expectAll(CVantrelVariables& store, std::initializer_list<Case> cases) {
     for (const Case& c : cases) EXPECT_EQ(store.compute(c.text), c.result) << "text: " << c.text;
 }
 
+// evaluate tells a failure from an empty result; compute gives "" for both.
+TEST_F(ComputeTest, EvaluateReportsFailure) {
+    std::string result = "old";
+    EXPECT_FALSE(store.evaluate("''", result));
+    EXPECT_EQ(result, "");
+    EXPECT_FALSE(store.evaluate("x*2", result));
+    EXPECT_EQ(result, "10");
+    for (const char* bad : {"(1+", "1/0", "'open"}) {
+        EXPECT_TRUE(store.evaluate(bad, result)) << bad;
+        EXPECT_EQ(result, "") << bad;
+    }
+}
+
 TEST_F(ComputeTest, Arithmetic) {
     expectAll(store, {
                          {"1+2*3", "7"},

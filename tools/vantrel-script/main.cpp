@@ -1,4 +1,5 @@
-// vantrel-script: shows the blocks and labels the engine makes of a scenario.
+// vantrel-script: shows the blocks and labels the engine makes of a scenario,
+// and checks every scenario of a game.
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "base/charset.h"
 #include "base/dynamic_variables.h"
 #include "base/text_encoding.h"
+#include "check_game.h"
 #include "debug/log.h"
 #include "file/read_game_file.h"
 #include "script/scenario_loader.h"
@@ -28,6 +30,15 @@ const char* const kUsage =
     "      and prints one line per block: its line number, a tab and its flat\n"
     "      text; then one line per label: '*', the name, a tab and the index of\n"
     "      the block that follows it. Warnings go to standard error.\n"
+    "  vantrel-script check GAME [--json]\n"
+    "      Reads every scenario of the game folder GAME (on disk and in its .pfs\n"
+    "      archives, with the character set of its system.ini and its tag.ini)\n"
+    "      and prints one line per mistake, FILE(LINE): message: unknown tags,\n"
+    "      macros and parameters, jump/call/link/handler targets that do not\n"
+    "      exist, missing images and font files, names that match only in\n"
+    "      another letter case, unclosed pairs, tags and quotes, $ expressions\n"
+    "      that do not parse, line tags tag.ini does not define. Exit status 0\n"
+    "      when nothing is found, 1 when something is, 2 on a usage error.\n"
     "\n"
     "options:\n"
     "  -charset NAME     character set of the scenario: utf-8, or anything else\n"
@@ -83,11 +94,14 @@ int showBlocks(std::string file, const std::string& charsetName) {
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
     std::string charset;
+    bool json = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-charset" || arg == "--charset") {
             if (i + 1 >= argc) return usageError("-charset needs a value");
             charset = argv[++i];
+        } else if (arg == "--json" || arg == "-json") {
+            json = true;
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -98,6 +112,10 @@ int main(int argc, char** argv) {
         }
     }
     if (positional.empty()) return usageError("no command given");
+    if (positional[0] == "check") {
+        if (positional.size() != 2) return usageError("check takes one GAME folder");
+        return runCheckCommand(positional[1], json);
+    }
     if (positional[0] != "blocks") return usageError("unknown command " + positional[0]);
     if (positional.size() != 2) return usageError("blocks takes one FILE");
     return showBlocks(positional[1], charset);

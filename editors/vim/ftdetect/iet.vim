@@ -1,0 +1,2 @@
+" Vantrel scenario files.
+autocmd BufRead,BufNewFile *.iet setfiletype iet
