@@ -44,6 +44,9 @@ DemoGame::Run DemoGame::play(const std::string& input, const std::vector<int>& s
     if (!window) {
         args.insert(args.begin(), "-headless");
         environment["DISPLAY"] = std::nullopt;
+    } else {
+        // SDL's dummy driver plays in real time without a sound card.
+        environment["SDL_AUDIODRIVER"] = "dummy";
     }
     // A window run keeps real time: about 36 seconds for the whole game.
     static_cast<EngineRun&>(run) =
