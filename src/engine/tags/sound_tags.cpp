@@ -237,9 +237,9 @@ void CVantrel::tagSePlay(CScriptBlock& block, bool replay) {
     const bool loop = loopOnWhenGiven(block);
     const int time = block.getInt("time");
     clearEffectChannel(channel);
-    // The channel's looping sound is gone; a loaded game must not bring it
-    // back.
-    if (!replay && !loop) m_saveData.eraseSoundBlock(channel);
+    // Whatever looped on the channel has stopped; a loaded game must not
+    // bring it back.
+    if (!replay) m_saveData.eraseSoundBlock(channel);
     if (block.getInt("skippable") != 0 && isSkipping()) return;
     int gain = 1000;
     if (CVariant* value = m_variables.findVariable(kEffectGainPrefix + channel))
@@ -248,7 +248,6 @@ void CVantrel::tagSePlay(CScriptBlock& block, bool replay) {
         m_effects->play(std::string(block.get("file")), true, loop, time >= 1 ? 1 : gain);
     if (key == 0) {
         soundFileError(block);
-        if (!replay) m_saveData.eraseSoundBlock(channel);
         return;
     }
     m_effectChannels[channel] = key;
