@@ -19,5 +19,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 bash scripts/build.sh "${build_args[@]}"
 
+# Window runs open an audio device: SDL's dummy driver consumes the samples in
+# real time on machines without a sound card.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 600

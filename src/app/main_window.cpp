@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/virtual_key.h"
 #include "platform/window_geometry.h"
+#include "sound/sdl/audio_device.h"
 
 namespace vantrel {
 
@@ -34,6 +35,10 @@ CMainWindow::~CMainWindow() {
 }
 
 void CMainWindow::destroy() {
+    // The sound file ends with the last frame, before the engine's sounds
+    // are stopped.
+    if (m_silentAudio) m_silentAudio->closeWaveOut();
+    m_silentAudio.reset();
     if (m_engine) {
         if (!m_dumpVariablesFile.empty() && m_engine->dumpVariables(m_dumpVariablesFile))
             reportToConsole("変数を書き出せません: " + m_dumpVariablesFile);
@@ -78,6 +83,7 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     m_engine = std::make_unique<CVantrel>(this);
     m_engine->setClock(m_virtualClock ? static_cast<IClock*>(m_virtualClock.get())
                                       : &CTimerResolution::instance());
+    attachAudio();
 
     if (softwareDrawing()) {
         // A zero size asks for the whole desktop, which the window has; any
@@ -94,6 +100,23 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
 
     // Loading the boot scenario; its failure is this create's failure.
     return m_engine->initialise();
+}
+
+void CMainWindow::attachAudio() {
+    if (m_native) {
+        m_engine->setAudioDevice(openSystemAudioDevice());
+        return;
+    }
+    // Without a window nothing is heard: sounds run on the frame clock (the
+    // virtual one of headless runs), so they end on the same frame every run.
+    IClock* clock =
+        m_virtualClock ? static_cast<IClock*>(m_virtualClock.get()) : &CTimerResolution::instance();
+    auto device =
+        std::make_shared<CSilentAudioDevice>(44100, [clock] { return clock->milliseconds(); });
+    if (!m_waveOutFile.empty() && device->setWaveOut(m_waveOutFile))
+        reportToConsole("-wavout のファイルを作成できません: " + m_waveOutFile);
+    m_silentAudio = device;
+    m_engine->setAudioDevice(device);
 }
 
 CStage* CMainWindow::stage() const {

@@ -12,6 +12,7 @@
 
 namespace vantrel {
 
+class CSilentAudioDevice;
 class CStage;
 class CVantrel;
 
@@ -45,6 +46,10 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     // this file ("" writes nothing).
     void setDumpVariablesFile(std::string path) { m_dumpVariablesFile = std::move(path); }
 
+    // A headless run also writes the mixed sound to this WAVE file ("":
+    // none); set before the window is created.
+    void setWaveOutFile(std::string path) { m_waveOutFile = std::move(path); }
+
     // The engine's display stage (null before the engine exists).
     CStage* stage() const;
     // Frames (1 = the first) whose presented picture is written to
@@ -70,6 +75,9 @@ class CMainWindow : public CGameApplication, public CGameWindow {
   private:
     void toggleFullScreenThroughEngine();
     void attachInput();
+    // The engine's sound output: the sound card for a real window, else a
+    // silent device on the frame clock (writing -wavout).
+    void attachAudio();
     void logClientSize(const char* what);
     // The software back end draws: the window keeps its size.
     bool softwareDrawing() const;
@@ -78,6 +86,9 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 
     std::unique_ptr<CVantrel> m_engine;
     std::string m_dumpVariablesFile;
+    std::string m_waveOutFile;
+    // The silent output of a window without a screen (null otherwise).
+    std::shared_ptr<CSilentAudioDevice> m_silentAudio;
     bool m_created = false;
     bool m_screenSaver = false;
     bool m_inputAttached = false;

@@ -66,6 +66,14 @@ RunOptions readRunOptions(const std::map<std::string, std::string>& args) {
         else
             o.shotDir = it->second;
     }
+    if (auto it = args.find("wavout"); it != args.end()) {
+        if (it->second.empty())
+            o.problems.push_back("-wavout にはファイル名が必要です。");
+        else if (!o.headless)
+            o.problems.push_back("-wavout は -headless と一緒に指定してください: " + it->second);
+        else
+            o.waveOutFile = it->second;
+    }
     return o;
 }
 

@@ -22,6 +22,9 @@ struct RunOptions {
     // folder the engine was started in).
     std::vector<uint64_t> shotFrames;
     std::string shotDir;  // -shotdir DIR, as given
+    // -wavout FILE: a headless run also writes the mixed sound to this WAVE
+    // file (44.1 kHz, 16-bit stereo), sample for sample with the virtual clock.
+    std::string waveOutFile;
     // Problems with option values, one message each (the options are ignored).
     std::vector<std::string> problems;
 };

@@ -157,6 +157,8 @@ int runEngine(int argc, const char* const* argv) {
     std::error_code ec;
     if (!options.dumpVarsFile.empty())
         options.dumpVarsFile = std::filesystem::absolute(options.dumpVarsFile, ec).string();
+    if (!options.waveOutFile.empty())
+        options.waveOutFile = std::filesystem::absolute(options.waveOutFile, ec).string();
     std::vector<std::string> problems = options.problems;
     if (!options.logFile.empty() && CLogSink::instance().setCopyFile(options.logFile))
         problems.push_back("ログファイルを開けません: " + options.logFile);
@@ -230,6 +232,7 @@ int runEngine(int argc, const char* const* argv) {
     window->setFrameLimit(static_cast<uint64_t>(options.frames));
     if (inputScript) window->setInputScript(std::move(*inputScript));
     window->setDumpVariablesFile(options.dumpVarsFile);
+    window->setWaveOutFile(options.waveOutFile);
     if (!shotFolder.empty()) window->setFrameShots(options.shotFrames, shotFolder);
     int status = 0;
     if (window->createFitted(kCenterPosition, kCenterPosition, dv.getInt("ini.Width"),

@@ -14,6 +14,9 @@
 #include "graphics/tween/tween_registry.h"
 #include "input/input.h"
 #include "platform/game_window.h"
+#include "sound/sdl/audio_device.h"
+#include "sound/sound_loaders.h"
+#include "sound/sound_manager.h"
 #include "text/layout/linkable_text_renderer.h"
 
 namespace vantrel {
@@ -51,7 +54,9 @@ CVantrel::CVantrel(CGameWindow* window)
     }
     resetLayerTree();
     attachLayerInput();
-    // Sound back end, backlog, HTTP, Lua and dialog: each is created here.
+    // The sound back end (a silent output until the window chooses one).
+    resetSound();
+    // Backlog, HTTP, Lua and dialog: each is created here.
     // The key configuration is a member with its defaults.
     // String literals of expressions are written between apostrophes.
     m_variables.addQuoteCharacter('\'');
@@ -169,6 +174,18 @@ void CVantrel::registerTags() {
     addTag("setonsoundfinish", &CVantrel::tagSetOn);     // 107
     addTag("delonsoundfinish", &CVantrel::tagDelOn);     // 108
     addTag("flip", &CVantrel::tagFlip);                  // 109
+    addTag("splay", &CVantrel::tagSPlay);                // 113
+    addTag("sfadein", &CVantrel::tagSPlay);              // 114
+    addTag("sfadeout", &CVantrel::tagSFadeOut);          // 115
+    addTag("sstop", &CVantrel::tagSFadeOut);             // 116
+    addTag("sxfade", &CVantrel::tagSXFade);              // 117
+    addTag("sfade", &CVantrel::tagSFade);                // 118
+    addTag("seplay", &CVantrel::tagSePlay);              // 119
+    addTag("sefadein", &CVantrel::tagSePlay);            // 120
+    addTag("sefadeout", &CVantrel::tagSeFadeOut);        // 121
+    addTag("sestop", &CVantrel::tagSeFadeOut);           // 122
+    addTag("voice", &CVantrel::tagSePlay);               // 123
+    addTag("/voice", &CVantrel::tagEndVoice);            // 124
     addTag("vibrate", &CVantrel::tagIgnored);            // 126
     addTag("var", &CVantrel::tagVar);                    // 127
     addTag("if", &CVantrel::tagIf);                      // 128
@@ -241,8 +258,9 @@ bool CVantrel::initialise() {
     m_keyHandlers.clear();
     for (auto& record : m_eventRecords) record = CScriptBlock();
 
-    // 7. Sound: the fade tweens stop, the slot and channel maps are emptied
-    // and new music and effect managers are made here.
+    // 7. The sound fades stop, the music slot and the channel maps empty,
+    // and new music and effect managers end every sound.
+    resetSound();
     m_luaOnEnterFrame.clear();
     m_luaOnClickWaitIn.clear();
     m_luaOnClickWaitOut.clear();
@@ -261,7 +279,7 @@ bool CVantrel::initialise() {
     // 11.
     m_variables.setSystemVariables(dv.getString("GameDataPath"), dv.getString("SaveDataPath"));
     m_previousDirection = m_direction;
-    // Sound: the volumes follow the variables here.
+    syncSoundVolumes();
     m_saveData.clearReplayLists();
     // The first pages of the start-up message layers begin with their
     // default font states.
@@ -517,6 +535,11 @@ void CVantrel::toggleFullScreen() {
 
 void CVantrel::setClock(IClock* clock) {
     m_clock = clock ? clock : &CTimerResolution::instance();
+    // The default silent output counts from the clock it started on.
+    if (m_defaultAudioDevice) {
+        m_audioDevice.reset();
+        resetSound();
+    }
 }
 
 uint32_t CVantrel::systemTime() const {
@@ -551,20 +574,19 @@ bool CVantrel::messageLayerHideFinished() const {
     return !text || text->isHideFinished();
 }
 
-bool CVantrel::soundPlaying(int) const {
-    // Sound: the effect manager tells whether the sound of this key plays.
-    return false;
+bool CVantrel::soundPlaying(int key) const {
+    return m_effects && m_effects->isPlaying(key);
 }
 
 bool CVantrel::autoModeChannelsPlaying() const {
-    // Sound: a sound still playing on a channel of m_autoModeChannels keeps
-    // an auto-mode wait going.
+    for (const std::string& channel : m_autoModeChannels)
+        if (soundPlaying(effectChannelKey(channel))) return true;
     return false;
 }
 
-int CVantrel::effectChannelKey(const std::string&) const {
-    // Sound: the key of the sound on this effect channel (0: none).
-    return 0;
+int CVantrel::effectChannelKey(const std::string& channel) const {
+    auto it = m_effectChannels.find(channel);
+    return it == m_effectChannels.end() ? 0 : it->second;
 }
 
 bool CVantrel::videoPlaying(const std::string&) const {

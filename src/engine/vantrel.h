@@ -24,6 +24,10 @@
 namespace vantrel {
 
 class CGameWindow;
+class CSoundLoaders;
+class CSoundManager;
+class IAudioDevice;
+class ISoundPlayerFactory;
 class CLinkableTextRenderer;
 class CMessageLayerRegistry;
 class CStage;
@@ -255,6 +259,13 @@ class CVantrel {
     // sorted by name byte-wise. True when the file cannot be written.
     bool dumpVariables(const std::string& path);
 
+    // The audio output of both sound managers (the main window chooses it:
+    // the sound card, or a silent device on the virtual clock). Until one is
+    // set, sounds play on a silent device on the engine's clock. Sounds that
+    // play now are ended.
+    void setAudioDevice(std::shared_ptr<IAudioDevice> device);
+    const std::shared_ptr<IAudioDevice>& audioDevice() const { return m_audioDevice; }
+
     // Full screen on or off through the main window (and its renderer).
     void toggleFullScreen();
 
@@ -387,6 +398,31 @@ class CVantrel {
     // The engine-event record slot of a tag name without its "seton" or
     // "delon" (such as "hidein"); null for other names.
     CScriptBlock* engineEventRecord(std::string_view event);
+    // Sound (sound_tags.cpp): music, effects and voices.
+    void tagSPlay(CScriptBlock& block, bool replay);
+    void tagSFadeOut(CScriptBlock& block, bool replay);
+    void tagSXFade(CScriptBlock& block, bool replay);
+    void tagSFade(CScriptBlock& block, bool replay);
+    void tagSePlay(CScriptBlock& block, bool replay);
+    void tagSeFadeOut(CScriptBlock& block, bool replay);
+    void tagEndVoice(CScriptBlock& block, bool replay);
+    // The sound-finish record on the music (no `id`) or on an effect
+    // channel's sound; an empty record removes it.
+    void setSoundFinishRecord(const CScriptBlock& block, bool set);
+    // New music and effect managers on the audio device, with the fades
+    // stopped and the music slot and channel maps emptied.
+    void resetSound();
+    // Both managers' per-frame work, then the volumes follow the variables.
+    void updateSound();
+    void syncSoundVolumes();
+    // A volume tween of the music (`effect` false) or effect manager for the
+    // sound `key`, removing the sound at the end when `removeAtEnd`.
+    int startVolumeTween(bool effect, int key, int from, int to, int time, int easing,
+                         bool removeAtEnd);
+    void stopMusicTweens();
+    // Removes the effect channel's sound and forgets its fade.
+    void clearEffectChannel(const std::string& channel);
+    void soundFileError(const CScriptBlock& block) const;
     // Layer tree (layer_tags.cpp).
     void tagLyc(CScriptBlock& block, bool replay);
     void tagLyDel(CScriptBlock& block, bool replay);
@@ -597,7 +633,24 @@ class CVantrel {
     std::string m_luaSaveHandler;
     std::string m_luaLoadHandler;
 
-    // Coming with their subsystems: sound managers (sound/), backlog
+    // Sound (sound/): the audio device with the decoders and players on it,
+    // the music and effect managers; the music's current and previous
+    // (cross-fading out) keys with their fade tweens; effect channel id ->
+    // key and channel id -> fade tween.
+    std::shared_ptr<IAudioDevice> m_audioDevice;
+    bool m_defaultAudioDevice = true;
+    std::shared_ptr<CSoundLoaders> m_soundLoaders;
+    std::shared_ptr<ISoundPlayerFactory> m_soundPlayers;
+    std::unique_ptr<CSoundManager> m_music;
+    std::unique_ptr<CSoundManager> m_effects;
+    int m_musicKey = 0;
+    int m_musicPreviousKey = 0;
+    int m_musicFade = 0;
+    int m_musicCrossFade = 0;
+    std::map<std::string, int> m_effectChannels;
+    std::map<std::string, int> m_effectFades;
+
+    // Coming with their subsystems: backlog
     // (save/), HTTP (net/), native dialog (widgets), debug server and
     // debugger channel.
 

@@ -31,14 +31,16 @@ void CVantrel::update(uint32_t time) {
     runDeferredCalls();
     reapDesktopHandlers();
     // 2. The stage advances (video end, layer events).
-    //    Sound: both sound managers are updated here.
+    //    Both sound managers: refills and ends (finish handlers).
     processLayerEvents();
+    updateSound();
     // 3. Debugger channel (debug mode 2) and debug server: the collected log
     //    text is sent and both are polled here.
     // 4. The first-click and first-rollover flags of layer events are
-    //    cleared. Sound: the volumes follow the variables here.
+    //    cleared, and the sound volumes follow the variables.
     m_layerClickTaken = false;
     m_layerRolloverTaken = false;
+    syncSoundVolumes();
     // 5.
     runLuaHook(m_luaOnEnterFrame, "onEnterFrame");
     // 6.

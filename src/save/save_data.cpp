@@ -81,6 +81,26 @@ void CSaveData::clearReplayLists() {
     m_fontStates.clear();
     m_settingBlocks.clear();
     m_pendingSettingBlocks.clear();
+    m_musicFlag = false;
+    m_musicBlock = CScriptBlock();
+    m_soundBlocks.clear();
+}
+
+void CSaveData::setMusicBlock(const CScriptBlock& block) {
+    m_musicBlock = block;
+    m_musicFlag = true;
+}
+
+void CSaveData::setMusicBlockParameter(std::string_view key, std::string_view value) {
+    m_musicBlock.set(key, value);
+}
+
+void CSaveData::setSoundBlock(const std::string& channel, const CScriptBlock& block) {
+    m_soundBlocks[channel] = block;
+}
+
+void CSaveData::eraseSoundBlock(const std::string& channel) {
+    m_soundBlocks.erase(channel);
 }
 
 }  // namespace vantrel

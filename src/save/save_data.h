@@ -59,7 +59,23 @@ class CSaveData {
     // layer's standing one.
     void startNextPage(const std::string& layer, const FontStack& fonts);
 
-    // Empties every replay list (engine initialisation).
+    // Sound: the block that started the looping music, valid while the
+    // music flag is set, and the last looping effect block per channel id.
+    using SoundBlockMap = std::map<std::string, CScriptBlock>;
+    bool musicFlag() const { return m_musicFlag; }
+    const CScriptBlock& musicBlock() const { return m_musicBlock; }
+    // The music block becomes `block` and the flag is set.
+    void setMusicBlock(const CScriptBlock& block);
+    void clearMusicFlag() { m_musicFlag = false; }
+    // Sets one parameter of the music block (the block is kept even while
+    // the flag is clear).
+    void setMusicBlockParameter(std::string_view key, std::string_view value);
+    const SoundBlockMap& soundBlocks() const { return m_soundBlocks; }
+    void setSoundBlock(const std::string& channel, const CScriptBlock& block);
+    void eraseSoundBlock(const std::string& channel);
+
+    // Empties every replay list and clears the music flag (engine
+    // initialisation).
     void clearReplayLists();
 
   private:
@@ -68,6 +84,9 @@ class CSaveData {
     FontStateMap m_fontStates;
     SettingBlockMap m_settingBlocks;
     SettingBlockMap m_pendingSettingBlocks;
+    bool m_musicFlag = false;
+    CScriptBlock m_musicBlock;
+    SoundBlockMap m_soundBlocks;
 };
 
 }  // namespace vantrel

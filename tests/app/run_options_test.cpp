@@ -47,6 +47,19 @@ TEST(RunOptions, FrameShots) {
     EXPECT_EQ(readRunOptions(parseCommandLine("-shot 1 -shotdir")).problems.size(), 1u);
 }
 
+// -wavout needs a file name and a headless run; otherwise it is reported
+// and ignored.
+TEST(RunOptions, WaveOut) {
+    RunOptions o = readRunOptions(parseCommandLine("game -headless -wavout 'out x.wav'"));
+    EXPECT_EQ(o.waveOutFile, "out x.wav");
+    EXPECT_TRUE(o.problems.empty());
+    for (const char* bad : {"game -headless -wavout", "game -wavout out.wav"}) {
+        RunOptions b = readRunOptions(parseCommandLine(bad));
+        EXPECT_EQ(b.waveOutFile, "") << bad;
+        EXPECT_EQ(b.problems.size(), 1u) << bad;
+    }
+}
+
 TEST(RunOptions, ScreenSaverStart) {
     struct Case {
         const char* line;

@@ -29,7 +29,8 @@ void DemoGame::setDebugLevel(int level) const {
 }
 
 DemoGame::Run DemoGame::play(const std::string& input, const std::vector<int>& shotFrames,
-                             int frameLimit, bool window) const {
+                             int frameLimit, bool window,
+                             const std::vector<std::string>& extraArgs) const {
     const fs::path inputPath = m_data.write("input.txt", input);
     Run run;
     run.shots = m_data.path() / "shots";
@@ -39,11 +40,15 @@ DemoGame::Run DemoGame::play(const std::string& input, const std::vector<int>& s
     std::vector<std::string> args{
         "-input", inputPath.string(), "-frames",         std::to_string(frameLimit), "-shot",
         shots,    "-shotdir",         run.shots.string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::map<std::string, std::optional<std::string>> environment{
         {"XDG_DATA_HOME", (m_data.path() / "data").string()}, {"WAYLAND_DISPLAY", std::nullopt}};
     if (!window) {
         args.insert(args.begin(), "-headless");
         environment["DISPLAY"] = std::nullopt;
+    } else {
+        // SDL's dummy driver plays in real time without a sound card.
+        environment["SDL_AUDIODRIVER"] = "dummy";
     }
     // A window run keeps real time: about 36 seconds for the whole game.
     static_cast<EngineRun&>(run) =

@@ -31,9 +31,10 @@ class DemoGame {
     // Plays the game with `input` as the -input script for at most
     // `frameLimit` frames, writing the pictures of `shotFrames`. Headless
     // runs see no display; window runs use the display of the test (and the
-    // back end the engine chooses there).
+    // back end the engine chooses there). `extraArgs` go on the command line
+    // as well.
     Run play(const std::string& input, const std::vector<int>& shotFrames, int frameLimit,
-             bool window) const;
+             bool window, const std::vector<std::string>& extraArgs = {}) const;
 
   private:
     TempDir m_game, m_data;

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
 #include "demo_game.h"
 #include "support/golden/golden_picture.h"
 #include "support/renderer_tolerance.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::test {
 namespace {
@@ -83,6 +88,25 @@ void expectFinished(const DemoGame::Run& run) {
     EXPECT_FALSE(std::filesystem::exists(run.shot(kFrameLimit))) << "the game did not end by EXIT";
 }
 
+// The game's sound as -wavout wrote it: music from the title's fade-in to the
+// end, so no second of the run is silent.
+void expectSoundThroughout(const std::filesystem::path& wave) {
+    const std::string bytes = readFile(wave);
+    ASSERT_GT(bytes.size(), 44u);
+    const size_t frames = (bytes.size() - 44) / 4;
+    constexpr size_t kSecond = 44100;
+    ASSERT_GT(frames, 10 * kSecond);
+    for (size_t start = kSecond; start + kSecond <= frames; start += kSecond) {
+        double sum = 0;
+        for (size_t i = start; i < start + kSecond; ++i) {
+            const size_t at = 44 + 4 * i;
+            const double v = int16_t(uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+            sum += v * v;
+        }
+        EXPECT_GT(std::sqrt(sum / kSecond) / 32768, 0.01) << "silent second " << start / kSecond;
+    }
+}
+
 TEST(DemoPlay, HeadlessPlayUpTheHillMatchesTheGoldenFrames) {
     DemoGame demo;
     const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, false);
@@ -99,9 +123,12 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
     for (size_t at = script.find(" 200 484"); at != std::string::npos;
          at = script.find(" 200 484", at))
         script.replace(at, 8, " 200 521");
-    const DemoGame::Run run = demo.play(script, {}, kFrameLimit, false);
+    TempDir output;
+    const std::filesystem::path wave = output.path() / "sound.wav";
+    const DemoGame::Run run = demo.play(script, {}, kFrameLimit, false, {"-wavout", wave.string()});
     ASSERT_FALSE(run.process.timedOut) << run.process.output;
     EXPECT_EQ(run.process.exitCode, 0);
+    expectSoundThroughout(wave);
     expectCleanVariables(run, "river");
     const std::string& log = run.log;
     auto at = [&log](const std::string& text) { return log.find(text); };

@@ -111,9 +111,9 @@ void CVantrel::tagSetOn(CScriptBlock& block, bool replay) {
     } else if (CScriptBlock* slot = engineEventRecord(event)) {
         *slot = std::move(record);
     } else if (event == "soundfinish") {
-        // Sound: without `id` the record is attached to the current music,
-        // with `id` to the sound of that effect channel if it has one; it is
-        // fired through fireHandlerRecordWhenPossible when the sound ends.
+        // Without `id` on the current music, with `id` on the sound of that
+        // effect channel if it has one; fired when the sound ends.
+        setSoundFinishRecord(record, true);
     } else if (const int kind = layerEventKind(event); kind >= 0) {
         setOnLayer(kind, record, replay);
     }
@@ -126,8 +126,7 @@ void CVantrel::tagDelOn(CScriptBlock& block, bool replay) {
     } else if (CScriptBlock* slot = engineEventRecord(event)) {
         *slot = CScriptBlock();
     } else if (event == "soundfinish") {
-        // Sound: the finish record of the current music (without `id`) or of
-        // the effect channel's sound is removed here.
+        setSoundFinishRecord(block, false);
     } else if (const int kind = layerEventKind(event); kind >= 0) {
         delOnLayer(kind, block, replay);
     }

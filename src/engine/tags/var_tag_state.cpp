@@ -9,6 +9,7 @@
 #include "graphics/stage/stage.h"
 #include "platform/game_window.h"
 #include "script/explode.h"
+#include "sound/sound_manager.h"
 #include "text/layout/linkable_text_renderer.h"
 #include "text/message/font_parameters.h"
 
@@ -129,13 +130,33 @@ void CVarTag::layerInfo() {
     }
 }
 
-// Sound: until the sound managers exist nothing plays. With them, the form
-// without `id` stores the music's playing state and, per effect channel in
+// Without `id`: the music's playing state and, per effect channel in
 // ascending id order, name.i.id / .playing / .gain with the channel count in
-// name.size; the form with `id` that channel's .playing and .gain.
+// name.size. With `id`: that channel's .playing and .gain (only .playing,
+// 0, when there is no such channel).
 void CVarTag::soundInfo() {
-    m_variables.setNumber(target(".playing"), 0);
-    if (!m_block.has("id")) m_variables.setNumber(target(".size"), 0);
+    const CSoundManager& effects = *m_engine.m_effects;
+    const auto& channels = m_engine.m_effectChannels;
+    if (m_block.has("id")) {
+        auto it = channels.find(std::string(m_block.get("id")));
+        if (it == channels.end()) {
+            m_variables.setNumber(target(".playing"), 0);
+            return;
+        }
+        m_variables.setNumber(target(".playing"), effects.isPlaying(it->second) ? 1 : 0);
+        m_variables.setNumber(target(".gain"), effects.getVolume(it->second));
+        return;
+    }
+    m_variables.setNumber(target(".playing"),
+                          m_engine.m_music->isPlaying(m_engine.m_musicKey) ? 1 : 0);
+    m_variables.setNumber(target(".size"), static_cast<int32_t>(channels.size()));
+    int index = 0;
+    for (const auto& [channel, key] : channels) {
+        const std::string item = "." + std::to_string(index++);
+        m_variables.setString(target(item + ".id"), channel);
+        m_variables.setNumber(target(item + ".playing"), effects.isPlaying(key) ? 1 : 0);
+        m_variables.setNumber(target(item + ".gain"), effects.getVolume(key));
+    }
 }
 
 }  // namespace vantrel

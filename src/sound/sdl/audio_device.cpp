@@ -79,6 +79,7 @@ void CSilentAudioDevice::pump() {
         m_scratch.resize(frames * 2);
         mixer().mix(m_scratch.data(), frames);
         if (m_capture) m_captured.insert(m_captured.end(), m_scratch.begin(), m_scratch.end());
+        if (m_waveOut) m_waveOut->write(m_scratch.data(), frames);
         m_mixedFrames += frames;
     }
 }
@@ -87,6 +88,13 @@ std::vector<float> CSilentAudioDevice::takeCaptured() {
     std::vector<float> out;
     out.swap(m_captured);
     return out;
+}
+
+bool CSilentAudioDevice::setWaveOut(const std::string& path) {
+    auto writer = std::make_unique<CWaveWriter>();
+    if (writer->open(path, mixer().sampleRate())) return true;
+    m_waveOut = std::move(writer);
+    return false;
 }
 
 std::shared_ptr<IAudioDevice> openSystemAudioDevice() {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sound/sdl/audio_mixer.h"
+#include "sound/wave_writer.h"
 
 namespace vantrel {
 
@@ -64,6 +66,12 @@ class CSilentAudioDevice : public IAudioDevice {
     // Keeps the mixed stereo samples until takeCaptured().
     void setCapture(bool on) { m_capture = on; }
     std::vector<float> takeCaptured();
+    // Also writes every mixed frame to this WAVE file (16-bit stereo at the
+    // device rate) from now on, so the file follows the clock frame by frame.
+    // True when the file cannot be created.
+    bool setWaveOut(const std::string& path);
+    // Completes and closes that file; what is mixed later is not written.
+    void closeWaveOut() { m_waveOut.reset(); }
 
   private:
     std::function<uint32_t()> m_clock;
@@ -72,6 +80,7 @@ class CSilentAudioDevice : public IAudioDevice {
     bool m_capture = false;
     std::vector<float> m_captured;
     std::vector<float> m_scratch;
+    std::unique_ptr<CWaveWriter> m_waveOut;
 };
 
 // The shared SDL device, or a silent device on the monotonic clock when no
