@@ -92,6 +92,26 @@ Table buildTable() {
     add("mouse", plain({"left", "top"}));
     add("rclick", {{"allow", Kind::kText}, {"file", Kind::kScenarioFile}});
 
+    // Sound: music, effect channels and voices.
+    for (const char* music : {"splay", "sfadein", "sxfade"})
+        add(music, {{"file", Kind::kSoundFile},
+                    {"gain", Kind::kText},
+                    {"time", Kind::kText},
+                    {"loop", Kind::kText}});
+    add("sfadeout", plain({"time"}));
+    add("sstop", plain({"time"}));
+    add("sfade", plain({"gain", "time"}));
+    for (const char* effect : {"seplay", "sefadein", "voice"})
+        add(effect, {{"id", Kind::kText},
+                     {"file", Kind::kSoundFile},
+                     {"gain", Kind::kText},
+                     {"time", Kind::kText},
+                     {"loop", Kind::kText},
+                     {"skippable", Kind::kText}});
+    add("sefadeout", plain({"id", "time"}));
+    add("sestop", plain({"id", "time"}));
+    none({"/voice"});
+
     // Text and message layers.
     add("print", plain({"data"}));
     none({"rt", "rp", "scein", "sceout", "fontinit", "/font", "/ruby", "/link", "linkreset",
