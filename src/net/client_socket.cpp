@@ -281,8 +281,8 @@ bool CClientSocket::flush() {
     return false;
 }
 
-bool CClientSocket::receive(std::vector<char>& out, size_t wanted) {
-    out.clear();
+bool CClientSocket::receive(std::vector<char>& out, size_t& size, size_t wanted) {
+    size = 0;
     if (m_state != kConnected || (m_session && !m_session->handshakeDone())) {
         return fail(net_error::kNotConnected);
     }
@@ -290,17 +290,15 @@ bool CClientSocket::receive(std::vector<char>& out, size_t wanted) {
     size_t total = 0;
     while (true) {
         if (nowMs() >= deadline || m_cancel) {
-            out.clear();
             return fail(net_error::kReceiveTimeout);
         }
         if (m_nonBlocking && m_timeout > 0 && m_receiveStall != 0 &&
             nowMs() - m_receiveStall >= m_timeout) {
-            out.clear();
             return fail(net_error::kReceiveTimeout);
         }
         size_t room = m_chunkSize;
         if (wanted > 0) room = std::min(room, wanted - total);
-        out.resize(total + room);
+        if (out.size() < total + room) out.resize(total + room);
         size_t got = 0;
         bool closed = false;
         bool blocked = false;
@@ -320,7 +318,6 @@ bool CClientSocket::receive(std::vector<char>& out, size_t wanted) {
                     closed = true;
                     break;
                 default:
-                    out.clear();
                     return fail(net_error::kReceiveFailed, errno);
             }
         } else {
@@ -329,7 +326,6 @@ bool CClientSocket::receive(std::vector<char>& out, size_t wanted) {
                 closed = true;
             } else if (result < 0) {
                 if (!wouldBlock(errno) && errno != EINTR) {
-                    out.clear();
                     return fail(net_error::kReceiveFailed, errno);
                 }
                 blocked = true;
@@ -338,12 +334,12 @@ bool CClientSocket::receive(std::vector<char>& out, size_t wanted) {
             }
         }
         if (closed) {
-            out.resize(total);
+            size = total;
             closeSocket();
             return false;
         }
         if (blocked) {
-            out.resize(total);
+            size = total;
             if (m_nonBlocking) {
                 m_errorCode = net_error::kWouldBlock;
                 if (m_receiveStall == 0) m_receiveStall = nowMs();
@@ -351,13 +347,13 @@ bool CClientSocket::receive(std::vector<char>& out, size_t wanted) {
             }
             bool returnNow = false;
             if (waitOrReturn(waitFor, deadline, returnNow)) {
-                out.clear();
+                size = 0;
                 return true;
             }
             continue;
         }
         total += got;
-        out.resize(total);
+        size = total;
         m_receiveStall = 0;
         if (got == m_chunkSize) m_chunkSize = std::min(m_chunkSize * 2, kMaxReceiveChunk);
         deadline = m_timeout > 0 ? nowMs() + m_timeout : kNoDeadline;

@@ -56,12 +56,14 @@ class CClientSocket {
     bool flush();
     size_t queuedBytes() const;
 
-    // Receives into `out` (replaced). With `wanted` 0 the first piece that
-    // arrives is returned; otherwise reading goes on until `wanted` bytes are
-    // there or the peer closes. In non-blocking mode, when nothing is waiting,
-    // returns false with `out` empty and errorCode() 412. When the peer has
-    // closed, the socket is closed and connectionState() is kClosed.
-    bool receive(std::vector<char>& out, size_t wanted);
+    // Receives into the start of `buffer`, which grows as needed and is
+    // reused between calls; `size` tells how many bytes arrived. With `wanted`
+    // 0 the first piece that arrives is returned; otherwise reading goes on
+    // until `wanted` bytes are there or the peer closes. In non-blocking mode,
+    // when nothing is waiting, returns false with `size` 0 and errorCode()
+    // 412. When the peer has closed, the socket is closed and
+    // connectionState() is kClosed.
+    bool receive(std::vector<char>& buffer, size_t& size, size_t wanted);
 
     void closeSocket();
 

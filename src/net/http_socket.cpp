@@ -98,7 +98,7 @@ void CHttpSocket::closeDownload() {
 bool CHttpSocket::failResponse(int code, int systemError) {
     fail(code, systemError);
     m_parser.reset();
-    m_unparsed.clear();
+    m_unparsedEnd = 0;
     m_unparsedPos = 0;
     m_memoryBody.clear();
     m_memoryBody.shrink_to_fit();
@@ -141,10 +141,11 @@ bool CHttpSocket::pollResponse(std::string& body, uint64_t& size, bool& complete
         if (queuedBytes() > 0) return false;
     }
 
-    if (m_unparsedPos >= m_unparsed.size()) {
+    if (m_unparsedPos >= m_unparsedEnd) {
         m_unparsedPos = 0;
-        if (receive(m_unparsed, 0)) return failResponse(errorCode(), systemError());
-        if (m_unparsed.empty()) {
+        m_unparsedEnd = 0;
+        if (receive(m_received, m_unparsedEnd, 0)) return failResponse(errorCode(), systemError());
+        if (m_unparsedEnd == 0) {
             if (connectionState() == kConnected) return false;
             if (int error = m_parser.finish()) return failResponse(error);
             return deliver(body, size, complete);
@@ -154,8 +155,8 @@ bool CHttpSocket::pollResponse(std::string& body, uint64_t& size, bool& complete
     auto sink = [this](const char* data, size_t length) { return storeBody(data, length); };
     while (true) {
         size_t used = 0;
-        int error = m_parser.feed(m_unparsed.data() + m_unparsedPos,
-                                  m_unparsed.size() - m_unparsedPos, used, sink);
+        int error = m_parser.feed(m_received.data() + m_unparsedPos, m_unparsedEnd - m_unparsedPos,
+                                  used, sink);
         m_unparsedPos += used;
         if (error != 0) return failResponse(error);
         if (m_parser.state() == CHttpResponseParser::kHeaderDone) {
@@ -166,7 +167,7 @@ bool CHttpSocket::pollResponse(std::string& body, uint64_t& size, bool& complete
         if (m_parser.state() == CHttpResponseParser::kComplete) {
             return deliver(body, size, complete);
         }
-        if (m_unparsedPos >= m_unparsed.size() || used == 0) break;
+        if (m_unparsedPos >= m_unparsedEnd || used == 0) break;
     }
     // The server closed right after these bytes and the response is not whole.
     if (connectionState() != kConnected) {
@@ -212,7 +213,7 @@ bool CHttpSocket::redirect(const std::string& location) {
     }
 
     closeSocket();
-    m_unparsed.clear();
+    m_unparsedEnd = 0;
     m_unparsedPos = 0;
     setEndpoint(newHost, newPort);
     setTls(secure);

@@ -69,7 +69,8 @@ class CHttpSocket : public CClientSocket {
     std::map<std::string, std::string> m_extraHeaders;
     std::string m_userAgent = kUserAgent;
     CHttpResponseParser m_parser;
-    std::vector<char> m_unparsed;
+    std::vector<char> m_received;  // receive buffer; its first m_unparsedEnd bytes hold data
+    size_t m_unparsedEnd = 0;
     size_t m_unparsedPos = 0;
     std::string m_downloadName;
     std::FILE* m_file = nullptr;

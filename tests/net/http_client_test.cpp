@@ -301,7 +301,8 @@ TEST(HttpClient, ReportsConnectionFailures) {
 
     CHttpSocket idle("127.0.0.1", closedPort);
     std::vector<char> data;
-    EXPECT_TRUE(idle.receive(data, 0));
+    size_t size = 0;
+    EXPECT_TRUE(idle.receive(data, size, 0));
     EXPECT_EQ(idle.errorCode(), net_error::kNotConnected);
 
     CHttpSocket cancelled("127.0.0.1", closedPort);
