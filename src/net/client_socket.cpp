@@ -90,7 +90,7 @@ void CClientSocket::setEndpoint(std::string host, uint16_t port) {
 
 bool CClientSocket::enqueue(const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
-    m_queue.emplace_back(bytes, bytes + size);
+    if (size > 0) m_queue.emplace_back(bytes, bytes + size);
     return flush();
 }
 

@@ -252,6 +252,30 @@ TEST(HttpClient, SilentServerTimesOut) {
     }
 }
 
+TEST(HttpClient, ASendThatStallsTimesOut) {
+    // The server never reads, so a large POST fills every buffer on the way.
+    CLoopbackServer server([](CLoopbackConnection& connection) {
+        for (int i = 0; i < 1000 && !connection.stopping(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const std::string body(32 * 1024 * 1024, 'p');
+    for (bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+        CHttpSocket http("127.0.0.1", server.port());
+        http.setTimeout(300);
+        http.setNonBlocking(nonBlocking);
+        bool failed = http.sendRequestPost("/", body.data(), body.size());
+        for (int i = 0; i < 5000 && !failed && http.queuedBytes() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            failed = http.flush();
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(http.errorCode(),
+                  nonBlocking ? net_error::kSendStalled : net_error::kSendTimeout);
+    }
+}
+
 TEST(HttpClient, CancelStopsAWaitingRequest) {
     CLoopbackServer server([](CLoopbackConnection& connection) {
         std::string request;
