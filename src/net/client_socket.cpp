@@ -188,7 +188,7 @@ bool CClientSocket::flush() {
     }
 
     while (!m_queue.empty()) {
-        if (nowMs() >= deadline || m_cancel) {
+        if (m_cancel || (m_timeout > 0 && nowMs() >= deadline)) {
             m_cancel = false;
             return fail(net_error::kSendTimeout);
         }
@@ -289,12 +289,15 @@ bool CClientSocket::receive(std::vector<char>& out, size_t& size, size_t wanted)
     int64_t deadline = m_timeout > 0 ? nowMs() + m_timeout : kNoDeadline;
     size_t total = 0;
     while (true) {
-        if (nowMs() >= deadline || m_cancel) {
-            return fail(net_error::kReceiveTimeout);
-        }
-        if (m_nonBlocking && m_timeout > 0 && m_receiveStall != 0 &&
-            nowMs() - m_receiveStall >= m_timeout) {
-            return fail(net_error::kReceiveTimeout);
+        if (m_cancel) return fail(net_error::kReceiveTimeout);
+        if (m_timeout > 0) {
+            int64_t now = nowMs();
+            if (now >= deadline) return fail(net_error::kReceiveTimeout);
+            // A non-blocking receive is never late by itself; what counts is
+            // how long nothing has arrived.
+            if (m_nonBlocking && m_receiveStall != 0 && now - m_receiveStall >= m_timeout) {
+                return fail(net_error::kReceiveTimeout);
+            }
         }
         size_t room = m_chunkSize;
         if (wanted > 0) room = std::min(room, wanted - total);
@@ -342,7 +345,7 @@ bool CClientSocket::receive(std::vector<char>& out, size_t& size, size_t wanted)
             size = total;
             if (m_nonBlocking) {
                 m_errorCode = net_error::kWouldBlock;
-                if (m_receiveStall == 0) m_receiveStall = nowMs();
+                if (m_receiveStall == 0 && m_timeout > 0) m_receiveStall = nowMs();
                 return false;
             }
             bool returnNow = false;
