@@ -1,11 +1,13 @@
 // Fuzz target for the HTTP response parser. The first input byte seeds the
 // sizes of the pieces the rest is fed in, as bytes arrive from a socket in
 // packets of any size. Checks that the parser never hands on more body than
-// its framing and limits allow.
+// its framing and limits allow. A Location header is parsed as a URL the way a
+// redirect would.
 #include <cstdint>
 #include <cstdlib>
 
 #include "net/http_response_parser.h"
+#include "net/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using vantrel::CHttpResponseParser;
@@ -57,5 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if ((parser.finish() == 0) != (parser.state() == CHttpResponseParser::kComplete)) std::abort();
+
+    if (const std::string* location = parser.header("location")) {
+        vantrel::CUrl url(*location);
+        const std::string& path = url.path();
+        if (url.requestTarget() != path + url.query()) std::abort();
+        if (!path.empty() && (path[0] != '/' || vantrel::CUrl::normalizePath(path) != path)) {
+            std::abort();
+        }
+    }
     return 0;
 }
