@@ -319,6 +319,14 @@ TEST(HttpClient, ReportsConnectionFailures) {
         EXPECT_EQ(refused.systemError(), ECONNREFUSED);
     }
 
+    CLoopbackServer resetting([](CLoopbackConnection& connection) {
+        std::string request;
+        if (connection.readRequest(request)) connection.reset();
+    });
+    PollResult reset = get(resetting, "/");
+    EXPECT_EQ(reset.error, net_error::kReceiveFailed);
+    EXPECT_EQ(resetting.accepted(), 1);
+
     CHttpSocket noHost("", 80);
     EXPECT_TRUE(noHost.sendRequestGet("/"));
     EXPECT_EQ(noHost.errorCode(), net_error::kHostNotFound);

@@ -51,6 +51,19 @@ void CLoopbackConnection::close() {
     }
 }
 
+void CLoopbackConnection::reset() {
+    if (m_ssl != nullptr) {
+        SSL_free(m_ssl);
+        m_ssl = nullptr;
+    }
+    if (m_socket >= 0) {
+        linger abort{1, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
 // Returns the byte count, 0 when the client closed, -1 on time-out or stop.
 int CLoopbackConnection::readSome(char* buffer, size_t size, int waitMs) {
     if (m_socket < 0) return 0;

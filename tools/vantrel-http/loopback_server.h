@@ -33,6 +33,8 @@ class CLoopbackConnection {
     // Waits until the client closes or the server stops (at most `waitMs`).
     void waitForClose(int waitMs = 10000);
     void close();
+    // Ends the connection with a reset instead of an orderly close.
+    void reset();
     bool stopping() const { return m_stopping; }
 
   private:
