@@ -118,7 +118,9 @@ bool CLoopbackConnection::send(std::string_view bytes) {
         if (m_ssl != nullptr) {
             size_t put = 0;
             if (SSL_write_ex(m_ssl, bytes.data(), bytes.size(), &put) != 1) {
+                int error = SSL_get_error(m_ssl, 0);
                 ERR_clear_error();
+                if (error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) continue;
                 return false;
             }
             bytes.remove_prefix(put);
@@ -126,7 +128,8 @@ bool CLoopbackConnection::send(std::string_view bytes) {
         }
         ssize_t put = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (put < 0) {
-            if (errno == EINTR) continue;
+            // A send that waited its slice in vain is tried again unless stopping.
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(put));
@@ -208,6 +211,10 @@ void CLoopbackServer::acceptLoop() {
         ++m_accepted;
         int one = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        // Sends wait in slices so that a stopping server never hangs on a
+        // client that does not read.
+        timeval slice{0, kSliceMs * 1000};
+        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof(slice));
         std::lock_guard<std::mutex> lock(m_mutex);
         m_workers.emplace_back([this, client] {
             SSL* ssl = nullptr;
