@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/command_line.h"
+#include "base/command_line.h"
 #include "app/configuration.h"
 #include "app/main_window.h"
 #include "app/root_archive.h"
