@@ -163,5 +163,33 @@ TEST(UpdaterProgram, ExecStartsTheProgramWithQuotedArguments) {
     EXPECT_EQ(game.read("args.txt"), "[a b]\n[c \"d\"]\n[e f]\n[$HOME;x]\n");
 }
 
+TEST(UpdaterProgram, ListToolWritesWhatTheUpdaterReads) {
+    TempDir site;
+    site.write("b.txt", "bee");
+    site.write("sub/a.png", "png");
+    site.write("empty", "");
+    site.write("list.php", "old list");
+    site.write("bad,name", "x");
+    test::ProcessResult tool =
+        test::runProcess({test::builtProgram("vantrel-updatelist"), site.str()});
+    EXPECT_EQ(tool.exitCode, 0);
+    std::string expected = "b.txt," + test::sha1Hex("bee") + "\n" + "empty," + test::sha1Hex("") +
+                           "\n" + "sub/a.png," + test::sha1Hex("png") + "\n";
+    // Standard error tells about the name that cannot be listed; the list is on standard output.
+    EXPECT_NE(tool.output.find(expected), std::string::npos) << tool.output;
+    EXPECT_NE(tool.output.find("bad,name"), std::string::npos);
+
+    // Served as the list, it brings an empty game folder up to date.
+    FileServer server;
+    server.list(expected);
+    for (const char* name : {"b.txt", "sub/a.png", "empty"}) server.put(name, site.read(name));
+    TempDir game;
+    ProgramRun run = runProgram(game, argsFor(server, {"-force", "-silent"}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(game.read("sub/a.png"), "png");
+    ProgramRun check = runProgram(game, argsFor(server, {"-check"}));
+    EXPECT_EQ(check.status, 2);
+}
+
 }  // namespace
 }  // namespace vantrel
