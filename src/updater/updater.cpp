@@ -14,6 +14,7 @@
 #include "debug/log.h"
 #include "file/atomic_write.h"
 #include "net/http_socket.h"
+#include "net/net_errors.h"
 #include "updater/file_digest.h"
 #include "updater/process_start.h"
 #include "updater/result_file.h"
@@ -38,14 +39,40 @@ bool isSuccessStatus(int status) {
     return status >= 200 && status < 300;
 }
 
-// Polls a sent request to its end. True when failed.
-bool pollToEnd(CHttpSocket& http, std::string& body) {
+enum class Exchange { kDone, kSendFailed, kReceiveFailed };
+
+// Sends a GET and reads the response to its end; a status other than 2xx
+// counts as a failed receive.
+Exchange exchange(CHttpSocket& http, const std::string& target, std::string& body) {
+    if (http.sendRequestGet(target)) return Exchange::kSendFailed;
     uint64_t size = 0;
     bool complete = false;
     while (!complete) {
-        if (http.pollResponse(body, size, complete)) return true;
+        if (http.pollResponse(body, size, complete)) return Exchange::kReceiveFailed;
     }
-    return !isSuccessStatus(http.statusCode());
+    return isSuccessStatus(http.statusCode()) ? Exchange::kDone : Exchange::kReceiveFailed;
+}
+
+bool isTimeout(int code) {
+    return code == net_error::kConnectTimeout || code == net_error::kSendTimeout ||
+           code == net_error::kReceiveTimeout;
+}
+
+// One request. A server may close a kept-alive connection after any response
+// (HTTP/1.0 servers always do); a request that fails on a reused connection
+// for any reason but a time-out or an error status is sent once more on a new
+// connection, after `restart` has prepared for it (false: do not retry).
+template <typename Restart>
+Exchange request(CHttpSocket& http, const std::string& target, std::string& body, Restart restart) {
+    bool reused = http.connectionState() == CClientSocket::kConnected;
+    Exchange result = exchange(http, target, body);
+    if (result == Exchange::kDone || !reused || http.errorCode() == 0 ||
+        isTimeout(http.errorCode())) {
+        return result;
+    }
+    http.closeSocket();
+    if (!restart()) return result;
+    return exchange(http, target, body);
 }
 
 // The local file as it is now: an open descriptor of a regular file, or -1.
@@ -108,8 +135,8 @@ void CUpdater::print(const char* format, const std::string& a, const std::string
 bool CUpdater::fetchList(CHttpSocket& http, std::string& body) {
     http.setDownloadFile("");
     http.setBodyLimit(0);
-    if (http.sendRequestGet(m_arguments.serverFolder + "list.php")) return false;
-    return !pollToEnd(http, body);
+    return request(http, m_arguments.serverFolder + "list.php", body, [] { return true; }) ==
+           Exchange::kDone;
 }
 
 int CUpdater::runSteps() {
@@ -205,14 +232,12 @@ void CUpdater::download(CHttpSocket& http, const std::string& name,
 
     http.setDownloadFile(temporary);
     http.setBodyLimit(std::numeric_limits<uint64_t>::max() / 2);
-    if (http.sendRequestGet(m_arguments.serverFolder + encodeRequestName(name))) {
-        print(updater_text::kConnectFailed);
-        ::unlink(temporary.c_str());
-        return;
-    }
     std::string unused;
-    if (pollToEnd(http, unused)) {
-        print(updater_text::kDownloadFailed);
+    Exchange result = request(http, m_arguments.serverFolder + encodeRequestName(name), unused,
+                              [&] { return ::truncate(temporary.c_str(), 0) == 0; });
+    if (result != Exchange::kDone) {
+        print(result == Exchange::kSendFailed ? updater_text::kConnectFailed
+                                              : updater_text::kDownloadFailed);
         http.closeSocket();
         ::unlink(temporary.c_str());
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -39,6 +40,9 @@ class FileServer {
     }
     void put(const std::string& name, const std::string& body) { put(name, ServedFile{body}); }
     void list(const std::string& body) { put("list.php", body); }
+
+    // Closes the connection after every response, as HTTP/1.0 servers do.
+    void closeAfterEachResponse() { m_closeEach = true; }
 
     std::vector<std::string> requested() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -84,7 +88,7 @@ class FileServer {
                                "\r\nContent-Length: " + std::to_string(file.body.size()) +
                                "\r\n\r\n";
             if (file.behaviour == ServedFile::kWhole) {
-                if (!connection.send(head + file.body)) return;
+                if (!connection.send(head + file.body) || m_closeEach) return;
                 continue;
             }
             connection.send(head + file.body.substr(0, file.body.size() / 2));
@@ -99,6 +103,7 @@ class FileServer {
     }
 
     std::string m_folder;
+    std::atomic<bool> m_closeEach{false};
     std::mutex m_mutex;
     std::map<std::string, ServedFile> m_files;
     std::vector<std::string> m_requested;

@@ -55,7 +55,7 @@ struct RunResult {
 // Runs the updater in this process on the game folder `game` against
 // `server`, with the command-line options `options` added to -crc, -host and
 // -dir (an option mapped to "" is a switch).
-inline RunResult runUpdater(const TempDir& game, const FileServer& server,
+inline RunResult runUpdater(const std::string& root, const FileServer& server,
                             std::map<std::string, std::string> options = {}, bool yes = true,
                             int stallTimeoutMs = 5000, const std::string& caFile = "") {
     options.emplace("crc", "cache.dat");
@@ -63,7 +63,7 @@ inline RunResult runUpdater(const TempDir& game, const FileServer& server,
     options.emplace("dir", server.folder());
     ScriptedDialogs dialogs(yes);
     CUpdater::COptions settings;
-    settings.root = game.str();
+    settings.root = root;
     settings.stallTimeoutMs = stallTimeoutMs;
     settings.listFailurePauseMs = 0;
     settings.caFile = caFile;
@@ -83,6 +83,12 @@ inline RunResult runUpdater(const TempDir& game, const FileServer& server,
     result.questions = dialogs.questions;
     result.messages = dialogs.messages;
     return result;
+}
+
+inline RunResult runUpdater(const TempDir& game, const FileServer& server,
+                            std::map<std::string, std::string> options = {}, bool yes = true,
+                            int stallTimeoutMs = 5000, const std::string& caFile = "") {
+    return runUpdater(game.str(), server, std::move(options), yes, stallTimeoutMs, caFile);
 }
 
 // A list body naming each file with the digest of its content.

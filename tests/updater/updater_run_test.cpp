@@ -64,6 +64,19 @@ TEST(UpdaterRun, DownloadsNewAndChangedFilesThenFindsThemCurrent) {
     EXPECT_EQ(server.requested().size(), 4u);
 }
 
+TEST(UpdaterRun, ServerThatClosesAfterEachResponse) {
+    TempDir game;
+    FileServer server;
+    server.closeAfterEachResponse();
+    std::map<std::string, std::string> files = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
+    for (const auto& [name, body] : files) server.put(name, body);
+    server.list(listOf(files));
+    test::RunResult run = runUpdater(game, server);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.console.find("失敗"), std::string::npos) << run.console;
+    EXPECT_EQ(game.read("c"), "3");
+}
+
 TEST(UpdaterRun, CachedDigestIsTrustedOverTheLocalFile) {
     TempDir game;
     game.write("a.txt", "edited after the cache was written");
@@ -203,11 +216,15 @@ TEST(UpdaterRun, EmptyFileCompletes) {
 }
 
 TEST(UpdaterRun, NestedNamesCreateFoldersAndHostileNamesAreRefused) {
+    // The game folder lies inside a folder of its own, so that nothing can
+    // land beside it unseen.
     TempDir outside;
-    TempDir game;
-    fs::create_directory_symlink(outside.path(), game.path() / "link");
-    fs::create_directory(game.path() / "inner");
-    fs::create_directory_symlink(game.path() / "inner", game.path() / "alias");
+    TempDir around;
+    fs::path root = around.path() / "game";
+    fs::create_directory(root);
+    fs::create_directory_symlink(outside.path(), root / "link");
+    fs::create_directory(root / "inner");
+    fs::create_directory_symlink(root / "inner", root / "alias");
     FileServer server;
     std::vector<std::string> hostile = {
         "/etc/x",
@@ -236,13 +253,13 @@ TEST(UpdaterRun, NestedNamesCreateFoldersAndHostileNamesAreRefused) {
     list += listOf(good);
     server.list(list);
 
-    test::RunResult run = runUpdater(game, server, {{"force", ""}});
+    test::RunResult run = runUpdater(root.string(), server, {{"force", ""}});
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(game.read("deep/er/file.txt"), "deep");
-    EXPECT_EQ(game.read("win/style.txt"), "win");
-    EXPECT_EQ(game.read("inner/in.txt"), "in");
+    EXPECT_EQ(around.read("game/deep/er/file.txt"), "deep");
+    EXPECT_EQ(around.read("game/win/style.txt"), "win");
+    EXPECT_EQ(around.read("game/inner/in.txt"), "in");
     EXPECT_TRUE(fs::is_empty(outside.path()));
-    EXPECT_FALSE(fs::exists(game.path().parent_path() / "x"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(around.path()), fs::directory_iterator()), 1);
     // Only the list and the good names were asked for.
     std::vector<std::string> requested = server.requested();
     EXPECT_EQ(requested.size(), 1u + good.size());
