@@ -1,7 +1,6 @@
 #include "updater/digest_cache.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "file/atomic_write.h"
 #include "file/serializer.h"
@@ -25,11 +24,15 @@ bool CDigestCache::decode(const std::string& bytes) {
 
 bool CDigestCache::load(const std::string& path) {
     m_entries.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return false;
-    return decode(bytes);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string bytes;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed && decode(bytes);
 }
 
 bool CDigestCache::save(const std::string& path) const {

@@ -34,7 +34,10 @@ std::string localPathOf(const std::string& name) {
     return path;
 }
 
-NameProblem checkListedName(const std::string& name, const std::string& root) {
+CNameChecker::CNameChecker(std::string root)
+    : m_root(std::move(root)), m_realRoot(resolved(m_root)) {}
+
+NameProblem CNameChecker::check(const std::string& name) {
     if (name.find('\0') != std::string::npos) return NameProblem::kNulByte;
     if (name.empty()) return NameProblem::kEmpty;
     if (isSeparator(name[0])) return NameProblem::kAbsolute;
@@ -55,26 +58,37 @@ NameProblem checkListedName(const std::string& name, const std::string& root) {
         start = slash + 1;
     }
     if (last.empty() || last == ".") return NameProblem::kEmpty;
-
-    // The deepest folder of the path that exists must resolve inside the root;
-    // the folders below it are created as plain folders.
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return NameProblem::kNone;
-    std::string realRoot = resolved(root);
-    if (realRoot.empty()) return NameProblem::kLinkOutside;
-    std::string parent = path.substr(0, slash);
-    while (true) {
-        std::string full = root + "/" + parent;
-        struct stat info;
-        if (::lstat(full.c_str(), &info) == 0) {
-            std::string real = resolved(full);
-            if (real.empty() || !isInside(real, realRoot)) return NameProblem::kLinkOutside;
-            return NameProblem::kNone;
+    return checkFolder(path.substr(0, slash));
+}
+
+// The deepest folder of the path that exists must resolve inside the root;
+// the folders below it are created as plain folders.
+NameProblem CNameChecker::checkFolder(const std::string& folder) {
+    auto known = m_folders.find(folder);
+    if (known != m_folders.end()) return known->second;
+    NameProblem problem = NameProblem::kNone;
+    if (m_realRoot.empty()) {
+        problem = NameProblem::kLinkOutside;
+    } else {
+        std::string parent = folder;
+        while (true) {
+            std::string full = m_root + "/" + parent;
+            struct stat info;
+            if (::lstat(full.c_str(), &info) == 0) {
+                std::string real = resolved(full);
+                if (real.empty() || !isInside(real, m_realRoot))
+                    problem = NameProblem::kLinkOutside;
+                break;
+            }
+            size_t up = parent.rfind('/');
+            if (up == std::string::npos) break;
+            parent.erase(up);
         }
-        size_t up = parent.rfind('/');
-        if (up == std::string::npos) return NameProblem::kNone;
-        parent.erase(up);
     }
+    m_folders.emplace(folder, problem);
+    return problem;
 }
 
 const char* describeNameProblem(NameProblem problem) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace vantrel {
@@ -15,10 +16,23 @@ enum class NameProblem {
     kLinkOutside,  // a folder on its path is a symbolic link leading outside
 };
 
-// Checks a listed name against the game folder `root` (an absolute or
-// relative folder path). Folders on the name's path that exist are resolved,
-// so a symbolic link among them must stay inside `root`.
-NameProblem checkListedName(const std::string& name, const std::string& root);
+// Checks listed names against the game folder `root` (an absolute or
+// relative folder path). Folders on a name's path that exist are resolved,
+// so a symbolic link among them must stay inside `root`. The resolved root
+// and folders are remembered: the folders are not expected to change while
+// one list is checked.
+class CNameChecker {
+  public:
+    explicit CNameChecker(std::string root);
+    NameProblem check(const std::string& name);
+
+  private:
+    NameProblem checkFolder(const std::string& folder);
+
+    std::string m_root;
+    std::string m_realRoot;
+    std::map<std::string, NameProblem> m_folders;
+};
 
 // The reason a name is refused, as the log words it.
 const char* describeNameProblem(NameProblem problem);

@@ -4,8 +4,9 @@
 
 namespace vantrel {
 
-// Dialogs as SDL message boxes when a display is there; without one (or when
-// a box cannot be shown) the terminal dialogs take over.
+// Dialogs as SDL message boxes when a display is there (SDL is loaded at run
+// time); without one, or when SDL or a box is not available, the terminal
+// dialogs take over.
 class CSdlDialogs : public IUpdaterDialogs {
   public:
     bool askYesNo(const std::string& caption, const std::string& text) override;

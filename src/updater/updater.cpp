@@ -75,16 +75,11 @@ Exchange request(CHttpSocket& http, const std::string& target, std::string& body
     return exchange(http, target, body);
 }
 
-// The local file as it is now: an open descriptor of a regular file, or -1.
-int openExisting(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+// Whether the local file is there as a regular file (one stat call: in an
+// up-to-date folder with a filled cache nothing else touches the file).
+bool isRegularFile(const std::string& path) {
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 }  // namespace
 
@@ -161,24 +156,23 @@ int CUpdater::runSteps() {
     }
 
     bool anyUpdate = false;
+    CNameChecker names(m_options.root);
     for (const CListEntry& entry : parseUpdateList(body)) {
-        NameProblem problem = checkListedName(entry.name, m_options.root);
+        NameProblem problem = names.check(entry.name);
         if (problem != NameProblem::kNone) {
             log(1, "ファイル名 %s は%s。このファイルは無視します。", printable(entry.name).c_str(),
                 describeNameProblem(problem));
             continue;
         }
         std::string local = underRoot(localPathOf(entry.name));
-        int fd = openExisting(local);
-        bool exists = fd >= 0;
+        bool exists = isRegularFile(local);
         if (exists) {
             auto cached = m_cache.entries().find(entry.name);
             if (cached == m_cache.entries().end()) {
-                if (std::optional<std::string> digest = digestOfDescriptor(fd)) {
+                if (std::optional<std::string> digest = digestOfFile(local)) {
                     cached = m_cache.entries().emplace(entry.name, *digest).first;
                 }
             }
-            ::close(fd);
             if (cached != m_cache.entries().end() && cached->second == entry.digest) {
                 print(updater_text::kUpToDate, entry.name);
                 continue;
