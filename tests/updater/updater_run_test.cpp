@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "debug/log.h"
 #include "updater/digest_cache.h"
 #include "updater/result_file.h"
 #include "updater_fixture.h"
@@ -253,7 +254,23 @@ TEST(UpdaterRun, NestedNamesCreateFoldersAndHostileNamesAreRefused) {
     list += listOf(good);
     server.list(list);
 
+    // Each refused name gets a note in the log (mode 2 keeps lines off the console).
+    CLogSink& sink = CLogSink::instance();
+    sink.setDebugMode(2);
+    sink.setDebugLevel(1);
+    sink.setCapture(true);
     test::RunResult run = runUpdater(root.string(), server, {{"force", ""}});
+    std::string notes = sink.takeCaptured();
+    sink.setCapture(false);
+    sink.setDebugMode(0);
+    sink.takePending();
+    size_t refused = 0;
+    for (size_t at = notes.find("このファイルは無視します。"); at != std::string::npos;
+         at = notes.find("このファイルは無視します。", at + 1)) {
+        ++refused;
+    }
+    EXPECT_EQ(refused, hostile.size()) << notes;
+    EXPECT_NE(notes.find("ファイル名 ../x は「..」を含んでいます。"), std::string::npos) << notes;
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(around.read("game/deep/er/file.txt"), "deep");
     EXPECT_EQ(around.read("game/win/style.txt"), "win");
