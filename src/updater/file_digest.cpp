@@ -17,7 +17,9 @@ std::optional<std::string> digestOfDescriptor(int fd) {
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) {
         return std::nullopt;
     }
-    std::vector<unsigned char> block(kDigestBlock);
+    // One block buffer for all files, so that hashing many small files does
+    // not map and fault in a fresh megabyte for each.
+    thread_local std::vector<unsigned char> block(kDigestBlock);
     for (;;) {
         ssize_t n = ::read(fd, block.data(), block.size());
         if (n < 0) {
