@@ -13,6 +13,8 @@ layers=(
   "debug"
   "base"
   "file"
+  "net"
+  "updater"
   "script"
   "variable"
   "graphics graphics/tween graphics/image graphics/layer graphics/software graphics/gl"

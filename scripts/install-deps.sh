@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libgles-dev
   zlib1g-dev libpng-dev libjpeg-dev libogg-dev libvorbis-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
-  liblua5.1-0-dev libssl-dev
+  liblua5.1-0-dev libssl-dev ca-certificates
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth libxtst6

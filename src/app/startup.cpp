@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
+#include "base/command_line.h"
 #include "app/configuration.h"
 #include "app/main_window.h"
 #include "app/root_archive.h"

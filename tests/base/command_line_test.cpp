@@ -1,6 +1,8 @@
-#include "app/command_line.h"
+#include "base/command_line.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -58,6 +60,26 @@ TEST(CommandLine, JoinedArgumentsParseBackToTheSameTokens) {
 
     const char* second[] = {"vantrel", "/s", spaced.c_str()};
     EXPECT_EQ(parseCommandLine(joinCommandLine(3, second)), (Map{{"s", spaced}}));
+}
+
+TEST(CommandLine, ArgumentsParseLikeTheJoinedLine) {
+    test::TempDir dir;
+    std::string folder = dir.str();
+    std::vector<std::vector<const char*>> cases = {
+        {"updater", "-crc", "cache.dat", "-host", "example.com:8080", "-dir", "/game/", "-check"},
+        {"vantrel", folder.c_str(), "-log", "/tmp/x y.log", "-headless", "", "-fsr", "it's"},
+        {"updater", "-silent", "-exec", "./game -frames 3", "-force"},
+        {"updater", "a", "-", "b", "-x"},
+    };
+    for (const auto& argv : cases) {
+        int argc = static_cast<int>(argv.size());
+        EXPECT_EQ(parseArguments(argc, argv.data()),
+                  parseCommandLine(joinCommandLine(argc, argv.data())))
+            << argv[1];
+    }
+    // An argument holding both quote characters stays whole.
+    const char* both[] = {"updater", "-exec", R"(./show 'a b' "c d")", "-force"};
+    EXPECT_EQ(parseArguments(4, both), (Map{{"exec", R"(./show 'a b' "c d")"}, {"force", ""}}));
 }
 
 }  // namespace

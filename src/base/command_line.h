@@ -19,4 +19,9 @@ std::map<std::string, std::string> parseCommandLine(const std::string& text);
 // absolute file paths (which would otherwise read as '/' options).
 std::string joinCommandLine(int argc, const char* const* argv);
 
+// Parses program arguments (without the program name) with the same results as
+// parseCommandLine(joinCommandLine(argc, argv)), except that an argument holding
+// both quote characters, which the joined text cannot carry, stays whole.
+std::map<std::string, std::string> parseArguments(int argc, const char* const* argv);
+
 }  // namespace vantrel

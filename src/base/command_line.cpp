@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "base/command_line.h"
 
 #include <sys/stat.h>
 
@@ -20,6 +20,12 @@ bool looksLikeAbsolutePath(const std::string& arg) {
     if (arg.find('/', 1) != std::string::npos) return true;
     struct stat st;
     return ::stat(arg.c_str(), &st) == 0;
+}
+
+// Arguments that the joined command line carries as one quoted token.
+bool needsQuotes(const std::string& arg) {
+    return arg.empty() || arg.find(' ') != std::string::npos || arg[0] == '"' || arg[0] == '\'' ||
+           looksLikeAbsolutePath(arg);
 }
 }  // namespace
 
@@ -68,8 +74,7 @@ std::string joinCommandLine(int argc, const char* const* argv) {
     std::string line;
     for (int n = 1; n < argc; ++n) {
         std::string arg = argv[n] ? argv[n] : "";
-        bool quote = arg.empty() || arg.find(' ') != std::string::npos || arg[0] == '"' ||
-                     arg[0] == '\'' || looksLikeAbsolutePath(arg);
+        bool quote = needsQuotes(arg);
         if (!line.empty()) line += ' ';
         if (quote) {
             // A value cannot hold its own quote character; prefer the one it lacks.
@@ -82,6 +87,30 @@ std::string joinCommandLine(int argc, const char* const* argv) {
         }
     }
     return line;
+}
+
+std::map<std::string, std::string> parseArguments(int argc, const char* const* argv) {
+    std::map<std::string, std::string> out;
+    int positional = 0;
+    auto isOption = [](const std::string& arg) {
+        return !needsQuotes(arg) && isOptionSign(arg[0]);
+    };
+    for (int n = 1; n < argc; ++n) {
+        std::string arg = argv[n] ? argv[n] : "";
+        if (!isOption(arg)) {
+            out[std::to_string(positional++)] = arg;
+            continue;
+        }
+        std::string key = arg.substr(1);
+        std::string next = n + 1 < argc && argv[n + 1] ? argv[n + 1] : "";
+        if (n + 1 < argc && !isOption(next)) {
+            out[key] = next;
+            ++n;
+        } else {
+            out[key] = "";
+        }
+    }
+    return out;
 }
 
 }  // namespace vantrel
