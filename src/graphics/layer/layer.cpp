@@ -56,8 +56,10 @@ CRect CLayer::SourceArea() const {
     return clip.Intersect(whole);
 }
 
+// A colour-only image counts as opaque, so a mask on it gives the alpha alone
+// (the transition overlay is such an image).
 bool CLayer::MaskUsable(const ISurface& mask) const {
-    return m_image && m_image->GetPixelBits() == ISurface::PIXEL_32 &&
+    return m_image && m_image->GetBytesPerPixel() == 4 &&
            mask.GetPixelBits() == ISurface::PIXEL_8 && mask.GetWidth() == m_image->GetWidth() &&
            mask.GetHeight() == m_image->GetHeight();
 }
@@ -77,12 +79,15 @@ void CLayer::PrepareImage(const CMatrix2D& matrix, int flags, bool smoothing) {
     if (!(flags & FLAG_LINEAR)) return;
     ISurface* mask = m_mask && MaskUsable(*m_mask) ? m_mask.get() : nullptr;
     const bool wholeImage = GetClip().IsZero();
+    // The previous copy is filled again when nothing else holds it and its
+    // size still fits (a mask that changes every frame, as in a rule wipe).
+    auto reuse = std::dynamic_pointer_cast<CSurface>(m_transformed);
     m_transformed.reset();
     m_useImage = matrix.IsTranslation() && wholeImage && !mask;
     // A one-byte image has no colour to transform; it draws nothing.
     if (m_useImage || m_image->GetPixelBits() == ISurface::PIXEL_8) return;
-    m_transformed =
-        TransformImage(*m_image, mask, area, matrix, m_bounds, smoothing, ActiveTransformKernels());
+    m_transformed = TransformImage(*m_image, mask, area, matrix, m_bounds, smoothing,
+                                   ActiveTransformKernels(), std::move(reuse));
 }
 
 void CLayer::Draw(const CMatrix2D& matrix, float opacity, int flags) {
