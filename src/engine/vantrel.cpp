@@ -169,6 +169,9 @@ void CVantrel::registerTags() {
     addTag("setonsoundfinish", &CVantrel::tagSetOn);     // 107
     addTag("delonsoundfinish", &CVantrel::tagDelOn);     // 108
     addTag("flip", &CVantrel::tagFlip);                  // 109
+    addTag("trans", &CVantrel::tagTrans);                // 110
+    addTag("takess", &CVantrel::tagTakess);              // 111
+    addTag("savess", &CVantrel::tagSavess);              // 112
     addTag("vibrate", &CVantrel::tagIgnored);            // 126
     addTag("var", &CVantrel::tagVar);                    // 127
     addTag("if", &CVantrel::tagIf);                      // 128
