@@ -124,6 +124,16 @@ TEST(StageTransition, HardWipeSwitchesALevelWhenTheProgressReachesIt) {
     s.stage.SetTransitionProgress(100);
     s.stage.Render();
     EXPECT_EQ(test::CFrame(s.stage).At(5, 5), wiped(kOld, kNew, 255));
+    // The overlay at opacity 127 under the mask: d += (((o * (s - d)) >> 8) * a) >> 8.
+    s.stage.GetTransitionLayer()->SetAlpha(127);
+    s.stage.Render();
+    uint32_t expected = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int d = channel(kOld, k), diff = channel(kNew, k) - d;
+        expected |= uint32_t(d + ((((127 * diff) >> 8) * 255) >> 8)) << (8 * k);
+    }
+    EXPECT_EQ(test::CFrame(s.stage).At(5, 5), expected);
+    EXPECT_EQ(test::CFrame(s.stage).At(15, 15), expected);
 }
 
 TEST(StageTransition, SmallRuleIsRepeatedFromTheTopLeftCorner) {

@@ -23,7 +23,10 @@ void CStage::EndTransition() {
 
 void CStage::BeginCrossfade() {
     m_transitionState = 1;
-    if (m_transitionLayer) m_transitionLayer->SetAlpha(0);
+    if (!m_transitionLayer) return;
+    // A wipe that was still running leaves no mask on the crossfade.
+    m_transitionLayer->SetMask(nullptr);
+    m_transitionLayer->SetAlpha(0);
 }
 
 void CStage::BeginRuleWipe(const SurfacePtr& rule, int vague) {
