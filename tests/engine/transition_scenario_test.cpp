@@ -165,9 +165,10 @@ TEST(TransitionScenario, NothingStartsWithoutATypeOrWithAnUnusableRule) {
                                    "\n[set name=after value=1]\n[wait time=100]\n[stop]\n");
         auto r = runWith(game, 12, "", "3,12", shots.path());
         ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
-        if (c.message)
+        if (c.message) {
             EXPECT_NE(r.log.find(std::string("main.iet(4): ") + c.message), std::string::npos)
                 << r.log;
+        }
         // The scenario went on in the same frame: the wait after it began.
         EXPECT_EQ(r.var("after"), "1");
         EXPECT_EQ(colourAt(shot(shots, 3), 5, 5), kOld);
