@@ -92,6 +92,15 @@ Table buildTable() {
     add("mouse", plain({"left", "top"}));
     add("rclick", {{"allow", Kind::kText}, {"file", Kind::kScenarioFile}});
 
+    // Transitions and screenshots.
+    add("trans", {{"type", Kind::kText},
+                  {"time", Kind::kText},
+                  {"input", Kind::kText},
+                  {"rule", Kind::kImageFile},
+                  {"vague", Kind::kText}});
+    none({"takess"});
+    add("savess", plain({"file", "width", "height"}));
+
     // Sound: music, effect channels and voices.
     for (const char* music : {"splay", "sfadein", "sxfade"})
         add(music, {{"file", Kind::kSoundFile},

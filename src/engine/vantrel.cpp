@@ -174,6 +174,9 @@ void CVantrel::registerTags() {
     addTag("setonsoundfinish", &CVantrel::tagSetOn);     // 107
     addTag("delonsoundfinish", &CVantrel::tagDelOn);     // 108
     addTag("flip", &CVantrel::tagFlip);                  // 109
+    addTag("trans", &CVantrel::tagTrans);                // 110
+    addTag("takess", &CVantrel::tagTakess);              // 111
+    addTag("savess", &CVantrel::tagSavess);              // 112
     addTag("splay", &CVantrel::tagSPlay);                // 113
     addTag("sfadein", &CVantrel::tagSPlay);              // 114
     addTag("sfadeout", &CVantrel::tagSFadeOut);          // 115

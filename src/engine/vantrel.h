@@ -14,6 +14,7 @@
 
 #include "engine/tag_table.h"
 #include "graphics/layer/vantrel_layer.h"
+#include "graphics/tween/tween.h"
 #include "input/key_config.h"
 #include "save/save_data.h"
 #include "script/scenario_loader.h"
@@ -186,6 +187,8 @@ class CVantrel {
     static constexpr uint64_t kBlockBudget = 1000000;
     // Fade of the layers hidden with the message layers or by the backlog (ms).
     static constexpr int kLayerFadeTime = 1000;
+    // The crossfade that follows `reset` (ms).
+    static constexpr int kResetCrossfade = 1000;
     // The name of a homing glyph inside the glyph holder.
     static constexpr const char* kGlyphHolderSlot = "glyph";
 
@@ -431,6 +434,21 @@ class CVantrel {
     void tagLyDrag(CScriptBlock& block, bool replay);
     void tagLyEdit(CScriptBlock& block, bool replay);
     void tagFlip(CScriptBlock& block, bool replay);
+    // Transitions and screenshots (transition_tags.cpp).
+    void tagTrans(CScriptBlock& block, bool replay);
+    void tagTakess(CScriptBlock& block, bool replay);
+    void tagSavess(CScriptBlock& block, bool replay);
+    // Ends the stage's transition and publishes the staged pages.
+    void endTransition();
+    // The crossfade of `trans type=1` and `reset`: the overlay's opacity
+    // goes from 0 to 255 over `milliseconds`.
+    void startCrossfade(int milliseconds);
+    // The rule wipe of `trans type=2`; false (with the message logged) when
+    // the rule image is unusable.
+    bool startRuleWipe(const CScriptBlock& block);
+    // Registers the transition's tween; its completion ends the transition
+    // and restores the status.
+    void startTransitionTween(std::unique_ptr<TTween<int>> tween);
     // Message layers and text (text_tags.cpp; links, glyphs and message-layer
     // selection in text_layers_tags.cpp).
     void tagPrint(CScriptBlock& block, bool replay);

@@ -283,8 +283,12 @@ void CVantrel::leaveTransition() {
         m_transitionTween = 0;
         FinishTween(handle);
     }
-    // Transitions: the stage's transition is completed here.
-    if (m_caret.status == kTransition) restoreStatus();
+    // Without a tween (it ended, or none was started) the transition is
+    // completed here.
+    if (m_caret.status == kTransition) {
+        endTransition();
+        restoreStatus();
+    }
 }
 
 CVantrel::Step CVantrel::stepTransition() {

@@ -109,7 +109,11 @@ TEST(EngineCommands, ResetRestartsTheBootScenarioWithVariablesCleared) {
                "[/if]\n"
                "[set name=after value=$n]\n"
                "[exit]\n");
-    auto r = game.run(5);
+    // The restarted game waits for its crossfade of 1000 ms (about 60 frames).
+    auto early = game.run(30);
+    ASSERT_EQ(early.process.exitCode, 0) << early.process.output;
+    EXPECT_FALSE(early.has("after"));
+    auto r = game.run(70);
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_EQ(r.var("n"), "2");
     EXPECT_EQ(r.var("after"), "2");

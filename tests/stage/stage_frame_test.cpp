@@ -160,25 +160,20 @@ TEST(StageFrame, NothingIsDrawnWhileAMoviePlaysButTheAdvanceRuns) {
     EXPECT_EQ(video->updates, 1);
 }
 
-TEST(StageFrame, TransitionOverlayIsPreparedAndDrawnOverTheRoot) {
+TEST(StageFrame, TransitionOverlayIsDrawnOverTheRootOnlyWhileATransitionRuns) {
     test::SetStageSettings(64, 48);
     CStage stage(nullptr, 64, 48);
+    // A root without pages: the captured overlay is opaque black.
     stage.SetRootLayer(test::ImageLayer(stage, test::SolidImage(stage, 64, 48, 0xFF0000FF)));
-    int prepared = 0;
-    stage.SetTransitionPrepare([&] {
-        ++prepared;
-        ISurface* overlay = stage.GetTransitionLayer()->GetImage().get();
-        overlay->Lock();
-        overlay->Fill(0xFF00FF00);
-        overlay->Unlock();
-    });
     stage.Render();
-    EXPECT_EQ(prepared, 0);
     EXPECT_EQ(test::CFrame(stage).At(3, 3), 0x0000FFu);
     stage.SetTransitionState(1);
     stage.Render();
-    EXPECT_EQ(prepared, 1);
-    EXPECT_EQ(test::CFrame(stage).At(3, 3), 0x00FF00u);
+    EXPECT_FALSE(stage.GetNeedCapture());
+    EXPECT_EQ(test::CFrame(stage).At(3, 3), 0x000000u);
+    stage.SetTransitionState(0);
+    stage.Render();
+    EXPECT_EQ(test::CFrame(stage).At(3, 3), 0x0000FFu);
 }
 
 TEST(StageFrame, ScreenPngHoldsThePresentedFrameWithBars) {

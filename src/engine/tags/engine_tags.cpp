@@ -8,6 +8,7 @@
 #include "debug/log.h"
 #include "engine/vantrel.h"
 #include "file/pack_file.h"
+#include "graphics/stage/stage.h"
 #include "platform/game_window.h"
 #include "platform/native_module.h"
 #include "platform/paths.h"
@@ -132,10 +133,12 @@ void CVantrel::tagReset(CScriptBlock&, bool) {
         setStatus(kExit);
         return;
     }
-    // Transitions: the stage's crossfade of 1000 ms starts here; its tween
-    // handle goes to m_transitionTween, the engine enters status 2 and the
-    // tween's completion ends the transition and restores the status. Until
-    // transitions exist the restarted scenario runs at once.
+    // The restarted game fades in; the scenario waits in the transition
+    // status, which a click or skipping ends at once.
+    if (m_stage && m_stage->GetTransitionLayer()) {
+        startCrossfade(kResetCrossfade);
+        setStatus(kTransition);
+    }
 }
 
 void CVantrel::tagExec(CScriptBlock& block, bool) {

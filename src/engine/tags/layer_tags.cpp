@@ -284,9 +284,10 @@ void CVantrel::tagLyEdit(CScriptBlock& block, bool replay) {
 }
 
 void CVantrel::tagFlip(CScriptBlock&, bool) {
-    if (m_caret.status == kTransition) leaveTransition();
-    // Transitions: a transition drawn by the stage is ended here.
-    m_rootLayer->Commit();
+    // A running transition ends first (its tween's completion ends it and
+    // restores the status); then the staged pages are published.
+    if (m_transitionTween != 0 || m_caret.status == kTransition) leaveTransition();
+    endTransition();
 }
 
 }  // namespace vantrel

@@ -20,7 +20,7 @@ DisplayObjectPtr CGlLayer::Clone(bool copyState) {
 
 bool CGlLayer::MaskUsable(const ISurface& mask) const {
     const SurfacePtr image = GetImage();
-    if (!image || image->GetPixelBits() != ISurface::PIXEL_32) return false;
+    if (!image || image->GetBytesPerPixel() != 4) return false;
     if (mask.GetPixelBits() != ISurface::PIXEL_8 && mask.GetPixelBits() != ISurface::PIXEL_32) {
         return false;
     }

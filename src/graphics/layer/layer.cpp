@@ -7,6 +7,18 @@
 
 namespace vantrel {
 
+namespace {
+// A masked whole image in normal mode moved right and down by whole pixels:
+// shaping a copy by the mask and blending it gives the same pixels as
+// blending the image under the mask at once, which skips the copy (a rule
+// wipe changes its mask every frame).
+bool BlendsMaskDirectly(const CMatrix2D& matrix, bool wholeImage, const ISurface* mask, int mode) {
+    return mask && wholeImage && mode == LAYER_MODE_NORMAL && matrix.IsTranslation() &&
+           matrix.tx >= 0 && matrix.ty >= 0 && matrix.tx == std::floor(matrix.tx) &&
+           matrix.ty == std::floor(matrix.ty);
+}
+}  // namespace
+
 CLayer::CLayer(RendererPtr renderer) : m_renderer(std::move(renderer)) {}
 
 int CLayer::GetWidth() const {
@@ -56,8 +68,10 @@ CRect CLayer::SourceArea() const {
     return clip.Intersect(whole);
 }
 
+// A colour-only image counts as opaque, so a mask on it gives the alpha alone
+// (the transition overlay is such an image).
 bool CLayer::MaskUsable(const ISurface& mask) const {
-    return m_image && m_image->GetPixelBits() == ISurface::PIXEL_32 &&
+    return m_image && m_image->GetBytesPerPixel() == 4 &&
            mask.GetPixelBits() == ISurface::PIXEL_8 && mask.GetWidth() == m_image->GetWidth() &&
            mask.GetHeight() == m_image->GetHeight();
 }
@@ -77,12 +91,17 @@ void CLayer::PrepareImage(const CMatrix2D& matrix, int flags, bool smoothing) {
     if (!(flags & FLAG_LINEAR)) return;
     ISurface* mask = m_mask && MaskUsable(*m_mask) ? m_mask.get() : nullptr;
     const bool wholeImage = GetClip().IsZero();
+    // The previous copy is filled again when nothing else holds it and its
+    // size still fits (a mask that changes every frame, as in a rule wipe).
+    auto reuse = std::dynamic_pointer_cast<CSurface>(m_transformed);
     m_transformed.reset();
     m_useImage = matrix.IsTranslation() && wholeImage && !mask;
-    // A one-byte image has no colour to transform; it draws nothing.
+    // A one-byte image has no colour to transform; it draws nothing. A masked
+    // image moved only by whole pixels is blended under its mask directly.
     if (m_useImage || m_image->GetPixelBits() == ISurface::PIXEL_8) return;
-    m_transformed =
-        TransformImage(*m_image, mask, area, matrix, m_bounds, smoothing, ActiveTransformKernels());
+    if (BlendsMaskDirectly(matrix, wholeImage, mask, GetLayerMode())) return;
+    m_transformed = TransformImage(*m_image, mask, area, matrix, m_bounds, smoothing,
+                                   ActiveTransformKernels(), std::move(reuse));
 }
 
 void CLayer::Draw(const CMatrix2D& matrix, float opacity, int flags) {
@@ -90,6 +109,12 @@ void CLayer::Draw(const CMatrix2D& matrix, float opacity, int flags) {
     if (!m_image || !m_renderer) return;
     ISurface* target = m_renderer->GetRenderTarget();
     if (!target) return;
+    ISurface* mask = m_mask && MaskUsable(*m_mask) ? m_mask.get() : nullptr;
+    if (!m_useImage && BlendsMaskDirectly(matrix, GetClip().IsZero(), mask, GetLayerMode())) {
+        const int o = std::clamp(int(std::floor(opacity + 0.5f)), 0, 255);
+        BlendMaskedSurface(*target, *m_image, *mask, m_bounds.GetLeft(), m_bounds.GetTop(), o);
+        return;
+    }
     ISurface* source = m_useImage ? m_image.get() : m_transformed.get();
     if (!source || SourceArea().IsEmpty()) return;
     const int o = std::clamp(int(std::floor(opacity + 0.5f)), 0, 255);

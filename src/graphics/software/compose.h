@@ -38,4 +38,11 @@ std::shared_ptr<CSurface> TransformImage(ISurface& image, ISurface* mask, const 
 void BlendSurface(ISurface& target, ISurface& source, int x, int y, int mode, int opacity,
                   uint32_t key, const BlendKernels& kernels);
 
+// Normal-mode blend of `source` under a PIXEL_8 `mask` of its size, placed
+// at (x, y) without scaling: the same pixels as the source shaped by the mask
+// (alpha * (mask + 1) >> 8, a colour-only source counting as opaque) and then
+// blended, without the shaped copy.
+void BlendMaskedSurface(ISurface& target, ISurface& source, ISurface& mask, int x, int y,
+                        int opacity);
+
 }  // namespace vantrel

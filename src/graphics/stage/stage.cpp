@@ -149,10 +149,7 @@ void CStage::Render() {
     }
     if (clear) m_renderer->Clear();
     if (m_root) m_root->ProcessDraw(m_stageMatrix, 255.0f);
-    if (m_transitionState != 0) {
-        if (m_transitionPrepare) m_transitionPrepare();
-        if (m_transitionLayer) m_transitionLayer->ProcessDraw(m_stageMatrix, 255.0f);
-    }
+    if (m_transitionState != 0) DrawTransition();
     for (auto& [id, slider] : m_sliders)
         if (slider) slider->ProcessDraw(m_stageMatrix, 255.0f);
     for (auto& [name, entry] : m_messageLayers)

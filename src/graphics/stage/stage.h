@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/graphic_renderer.h"
 #include "graphics/layer/display_object.h"
@@ -127,11 +128,25 @@ class CStage {
     void SetTransitionVague(int vague) { m_transitionVague = vague; }
     bool GetNeedCapture() const { return m_needCapture; }
     void SetNeedCapture(bool need) { m_needCapture = need; }
-    // Runs each drawn frame of a transition before the overlay is drawn (the
-    // capture of the staged picture and the wipe mask).
-    void SetTransitionPrepare(std::function<void()> prepare) {
-        m_transitionPrepare = std::move(prepare);
-    }
+    // Ends a running transition at once and publishes the staged pages: the
+    // wipe's mask is taken off the overlay, the state becomes 0, the next
+    // transition captures anew and the root commits.
+    void EndTransition();
+    // Starts a crossfade: state 1, the overlay's opacity 0. Whoever starts it
+    // raises the overlay's opacity to 255 (SetAlpha of the transition layer)
+    // and calls EndTransition at the end.
+    void BeginCrossfade();
+    // Starts a rule wipe with the grey image `rule`: a rule of the game's
+    // size becomes the rule surface, any other size is tiled into it; state
+    // 2, progress -vague. Whoever starts it moves the progress from -vague to
+    // 255 + vague and calls EndTransition at the end.
+    void BeginRuleWipe(const SurfacePtr& rule, int vague);
+    // `takess`: the presented picture (window resolution, bars included)
+    // becomes the screenshot.
+    void TakeScreenshot();
+    // The game area of the screenshot scaled to width x height as a PNG
+    // (an empty buffer without a screenshot or for a size below 1).
+    std::vector<uint8_t> EncodeScreenshot(int width, int height);
     const LayerPtr& GetTransitionLayer() const { return m_transitionLayer; }
     const SurfacePtr& GetTransitionMask() const { return m_transitionMask; }
     const SurfacePtr& GetRuleSurface() const { return m_ruleSurface; }
@@ -144,6 +159,8 @@ class CStage {
     void PlaceBars();
     bool RootHasChildren() const;
     void NotifyInputMapping();
+    // The transition's part of a frame: capture, wipe mask, overlay.
+    void DrawTransition();
 
     SDL_Window* m_window;
     bool m_software = false;
@@ -179,7 +196,6 @@ class CStage {
     int m_transitionProgress = 0;
     int m_transitionVague = 0;
     bool m_needCapture = true;
-    std::function<void()> m_transitionPrepare;
     LayerPtr m_transitionLayer;
     SurfacePtr m_transitionMask;
     SurfacePtr m_ruleSurface;
