@@ -47,14 +47,20 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 for name in "${targets[@]}"; do
-  work="build-fuzz/corpus/$name"
+  work="$PWD/build-fuzz/corpus/$name"
   findings="build-fuzz/findings/$name"
   mkdir -p "$work" "$findings"
-  options=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10
-           -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/")
+  # Inputs up to 64 KiB, or as long as the longest seed (".rft" indexes are large).
+  max_len=65536
+  for seed in "fuzz/$name/corpus"/*; do
+    size=$(stat -c %s "$seed")
+    [ "$size" -gt "$max_len" ] && max_len=$size
+  done
+  options=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10
+           -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$PWD/$findings/")
   [ -f "fuzz/$name/$name.dict" ] && options+=(-dict="fuzz/$name/$name.dict")
-  seeds=("fuzz/$name/corpus")
-  [ -d "fuzz/regressions/$name" ] && seeds+=("fuzz/regressions/$name")
+  seeds=("$PWD/fuzz/$name/corpus")
+  [ -d "fuzz/regressions/$name" ] && seeds+=("$PWD/fuzz/regressions/$name")
   echo "== $name: $seconds s" >&2
   set +e
   "build-fuzz/bin/fuzz_$name" "${options[@]}" "$work" "${seeds[@]}" 2>&1 |

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file/pack_file.h"
 #include "file/pack_writer.h"
 #include "graphics/image/png_codec.h"
 #include "graphics/memory_surface.h"
