@@ -7,8 +7,10 @@
 
 namespace vantrel {
 
-// Writes one log line: two spaces per scenario call-stack entry, the formatted
-// message (at most 10240 bytes) and a newline. Nothing is written while the
+// Writes one log line: two spaces per scenario call-stack entry (at most
+// CLogSink::kMaxIndentDepth entries; a deeper stack adds its depth as "(N) "),
+// the formatted message and a newline, all within CLogSink::kFormatLimit
+// bytes; a longer message is cut at a UTF-8 character boundary. Nothing is written while the
 // debug mode is 0 or when `level` is above the debug level.
 //   level 0: shown whenever the log is on; 1: errors that drop a command;
 //   2: text that did not fit a message layer; 3: notes and the dispatch trace.
@@ -17,8 +19,9 @@ void vlog(int level, const char* format, va_list args);
 
 // Process-wide destination and filter of the log.
 class CLogSink {
-public:
+  public:
     static constexpr size_t kFormatLimit = 10240;
+    static constexpr int kMaxIndentDepth = 32;
 
     static CLogSink& instance();
 
@@ -43,7 +46,7 @@ public:
 
     void write(int level, const char* format, va_list args);
 
-private:
+  private:
     CLogSink() = default;
     ~CLogSink();
 
