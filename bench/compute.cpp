@@ -1,4 +1,4 @@
-// links: vantrel_variable vantrel_core_base
+// links: vantrel_variable vantrel_base
 // Evaluations per second of typical tag-parameter expressions against a store
 // of 10,000 variables.
 #include <benchmark/benchmark.h>

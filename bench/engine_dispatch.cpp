@@ -1,4 +1,4 @@
-// links: vantrel_core
+// links: vantrel_app
 //
 // Runs a scenario loop of 1,000,000 iterations through the engine's frame
 // update and reports the blocks dispatched per second (blocks_per_second)
@@ -20,10 +20,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/clock.h"
-#include "core/configuration.h"
-#include "core/dynamic_variables.h"
-#include "core/vantrel.h"
+#include "app/configuration.h"
+#include "base/clock.h"
+#include "base/dynamic_variables.h"
+#include "engine/vantrel.h"
 
 namespace {
 

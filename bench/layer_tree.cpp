@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "graphics/gl/gl_renderer.h"
-#include "graphics/layer.h"
-#include "graphics/layer_input.h"
+#include "graphics/layer/layer.h"
+#include "graphics/layer/layer_input.h"
+#include "graphics/layer/vantrel_layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/software/software_renderer.h"
-#include "graphics/vantrel_layer.h"
 
 namespace {
 

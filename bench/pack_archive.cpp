@@ -1,4 +1,4 @@
-// links: vantrel_file vantrel_core_base
+// links: vantrel_file vantrel_base
 // Mounting a large pf2 archive and opening entries in it by name.
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/layer.h"
+#include "graphics/layer/layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/software/blend.h"
 #include "graphics/software/compose.h"

@@ -1,4 +1,4 @@
-// links: vantrel_script vantrel_core_base vantrel_debug
+// links: vantrel_script vantrel_base vantrel_debug
 //
 // Parses a generated 10 MB Shift_JIS scenario (text lines, tags with
 // parameters, labels, line tags, comments, directives) and reports the speed
@@ -20,8 +20,8 @@
 #include <random>
 #include <string>
 
-#include "core/charset.h"
-#include "core/ini.h"
+#include "base/charset.h"
+#include "base/ini.h"
 #include "script/vantrel_parser.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/layer.h"
+#include "graphics/layer/layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/tween/tween_registry.h"
 #include "text/font_renderer.h"

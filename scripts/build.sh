@@ -17,6 +17,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# An include that reaches up a layer fails the build before anything compiles.
+bash scripts/check-layers.sh
+
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 if [ ! -f "$dir/CMakeCache.txt" ]; then

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "core/charset.h"
+#include "base/charset.h"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/text_encoding.h"
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "base/text_encoding.h"
 
 namespace vantrel {
 

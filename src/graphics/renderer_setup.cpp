@@ -2,9 +2,9 @@
 
 #include <variant>
 
-#include "core/dynamic_variables.h"
+#include "base/dynamic_variables.h"
 #include "graphics/gl/gl_renderer.h"
-#include "graphics/layer.h"
+#include "graphics/layer/layer.h"
 #include "graphics/software/software_renderer.h"
 
 namespace vantrel {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/charset.h"
-#include "core/dynamic_variables.h"
+#include "base/charset.h"
+#include "base/dynamic_variables.h"
+#include "base/text_encoding.h"
 #include "debug/log.h"
 #include "file/read_game_file.h"
-#include "core/text_encoding.h"
 
 namespace vantrel {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/charset.h"
+#include "base/charset.h"
 
 namespace vantrel {
 

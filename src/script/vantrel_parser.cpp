@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace vantrel {
 namespace {
@@ -32,8 +32,7 @@ const char* const CVantrelParser::kLineTagSettingWarning =
     "スクリプト内にラインタグを見つけましたが、タグ設定ファイルに該当のタグの設定が見つからないか、"
     "不足しているため、無視されます。";
 
-CVantrelParser::CVantrelParser(std::shared_ptr<const CIni> tagIni)
-    : m_tagIni(std::move(tagIni)) {
+CVantrelParser::CVantrelParser(std::shared_ptr<const CIni> tagIni) : m_tagIni(std::move(tagIni)) {
     setSpecialChars("@");
     setLineTagSigns("*");
     setBracket('[', ']');

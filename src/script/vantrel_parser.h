@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/ini.h"
+#include "base/ini.h"
 #include "script/script_block.h"
 #include "script/script_parser.h"
 

@@ -4,8 +4,8 @@
 #include <bitset>
 #include <string>
 
-#include "core/charset.h"
-#include "core/text_encoding.h"
+#include "base/charset.h"
+#include "base/text_encoding.h"
 
 namespace vantrel {
 

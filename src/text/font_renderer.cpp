@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/text_encoding.h"
+#include "base/text_encoding.h"
 #include "debug/log.h"
 #include "text/char_codes.h"
 #include "text/glyph_compose.h"

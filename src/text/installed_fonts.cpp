@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/text_encoding.h"
+#include "base/text_encoding.h"
 #include "debug/log.h"
 
 namespace vantrel {

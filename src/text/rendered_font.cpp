@@ -1,6 +1,6 @@
 #include "text/rendered_font.h"
 
-#include "core/ini.h"
+#include "base/ini.h"
 #include "graphics/image/graphic_loaders.h"
 #include "text/char_codes.h"
 #include "text/rendered_font_file.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "core/ini.h"
+#include "base/ini.h"
 #include "file/file_factory.h"
 
 namespace vantrel {

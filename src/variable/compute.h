@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/charset.h"
+#include "base/charset.h"
 #include "variable/variables.h"
 
 namespace vantrel {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/charset.h"
+#include "base/charset.h"
 
 namespace vantrel {
 

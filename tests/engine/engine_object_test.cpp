@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "core/clock.h"
-#include "core/configuration.h"
-#include "core/dynamic_variables.h"
-#include "core/vantrel.h"
+#include "app/configuration.h"
+#include "base/clock.h"
+#include "base/dynamic_variables.h"
+#include "engine/vantrel.h"
 #include "support/game_folder.h"
 
 namespace vantrel {

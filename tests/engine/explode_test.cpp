@@ -1,6 +1,6 @@
 // Splitting a text at a delimiter with escapes (the `tag` tag's data, the
 // `var` tag's explode), and the tag text that splits back into a block.
-#include "core/explode.h"
+#include "script/explode.h"
 
 #include <gtest/gtest.h>
 

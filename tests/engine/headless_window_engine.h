@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "core/dynamic_variables.h"
-#include "core/input.h"
-#include "core/main_window.h"
-#include "core/vantrel.h"
-#include "core/video_system.h"
-#include "core/window_geometry.h"
-#include "core/window_messages.h"
+#include "app/main_window.h"
+#include "base/dynamic_variables.h"
 #include "debug/log.h"
+#include "engine/vantrel.h"
+#include "input/input.h"
+#include "platform/video_system.h"
+#include "platform/window_geometry.h"
+#include "platform/window_messages.h"
 #include "support/game_folder.h"
 
 namespace vantrel::test {

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "core/clock.h"
-#include "core/configuration.h"
-#include "core/dynamic_variables.h"
-#include "core/input.h"
-#include "core/vantrel.h"
+#include "app/configuration.h"
+#include "base/clock.h"
+#include "base/dynamic_variables.h"
 #include "debug/log.h"
+#include "engine/vantrel.h"
+#include "input/input.h"
 #include "support/fake_input_source.h"
 #include "support/game_folder.h"
 

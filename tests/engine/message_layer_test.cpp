@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "core/dynamic_variables.h"
-#include "core/vantrel.h"
+#include "base/dynamic_variables.h"
 #include "debug/log.h"
+#include "engine/vantrel.h"
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
 #include "headless_window_engine.h"

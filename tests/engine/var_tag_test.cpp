@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <set>
 
-#include "core/dynamic_variables.h"
-#include "core/explode.h"
-#include "core/vantrel.h"
+#include "base/dynamic_variables.h"
 #include "debug/log.h"
-#include "graphics/layer.h"
+#include "engine/vantrel.h"
+#include "graphics/layer/layer.h"
 #include "graphics/memory_surface.h"
 #include "headless_window_engine.h"
+#include "script/explode.h"
 
 namespace vantrel {
 namespace {

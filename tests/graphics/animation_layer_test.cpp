@@ -1,14 +1,14 @@
 // Cell animations: which cell shows when, loop markers, and the cells'
 // images going back to the surface cache.
-#include "graphics/animation_layer.h"
+#include "graphics/layer/animation_layer.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "graphics/layer/vantrel_layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/tween/tween_registry.h"
-#include "graphics/vantrel_layer.h"
 
 namespace vantrel {
 namespace {

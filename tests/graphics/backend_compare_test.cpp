@@ -18,7 +18,7 @@
 
 #include "debug/log.h"
 #include "graphics/gl/gl_renderer.h"
-#include "graphics/layer.h"
+#include "graphics/layer/layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/renderer_setup.h"
 #include "graphics/software/software_renderer.h"

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/dynamic_variables.h"
+#include "base/dynamic_variables.h"
 #include "debug/log.h"
-#include "graphics/display_object.h"
 #include "graphics/graphic_renderer.h"
-#include "graphics/layer.h"
+#include "graphics/layer/display_object.h"
+#include "graphics/layer/layer.h"
 #include "graphics/matrix2d.h"
 #include "graphics/memory_surface.h"
 #include "graphics/renderer_setup.h"

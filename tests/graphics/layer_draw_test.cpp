@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "graphics/layer.h"
+#include "graphics/layer/layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/software/software_renderer.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/layer.h"
-#include "graphics/layer_input.h"
+#include "graphics/layer/layer.h"
+#include "graphics/layer/layer_input.h"
+#include "graphics/layer/vantrel_layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/tween/tween.h"
 #include "graphics/tween/tween_registry.h"
-#include "graphics/vantrel_layer.h"
 
 namespace vantrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/charset.h"
+#include "base/charset.h"
 #include "field_map.h"
 #include "text/message/character_lists.h"
 #include "text/message/message_layer_state.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "save/serializable.h"
+#include "file/serializable.h"
 
 namespace vantrel::test {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "core/charset.h"
-#include "core/ini.h"
+#include "base/charset.h"
+#include "base/ini.h"
 #include "script/vantrel_parser.h"
 
 namespace vantrel {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/charset.h"
-#include "core/ini.h"
+#include "base/charset.h"
+#include "base/ini.h"
 #include "script/vantrel_parser.h"
 
 namespace vantrel::test {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/dynamic_variables.h"
+#include "base/dynamic_variables.h"
 #include "debug/log.h"
 #include "file/pack_file.h"
 #include "support/temp_dir.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/dynamic_variables.h"
-#include "graphics/layer.h"
+#include "base/dynamic_variables.h"
+#include "graphics/layer/layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/stage/stage.h"
 

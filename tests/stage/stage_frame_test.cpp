@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "file/file.h"
-#include "graphics/display_container.h"
 #include "graphics/image/png_codec.h"
+#include "graphics/layer/display_container.h"
 #include "graphics/stage/video_player.h"
 #include "stage_fixture.h"
 #include "support/temp_dir.h"

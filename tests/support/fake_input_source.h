@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/input.h"
+#include "input/input.h"
 
 namespace vantrel::test {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "core/configuration.h"
-#include "core/dynamic_variables.h"
+#include "app/configuration.h"
+#include "base/dynamic_variables.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/layer.h"
+#include "graphics/layer/layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/tween/tween.h"
 #include "graphics/tween/tween_registry.h"

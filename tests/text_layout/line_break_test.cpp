@@ -2,7 +2,7 @@
 // font (full-width characters 20 px, ASCII 10 px, area 100 px wide).
 #include <gtest/gtest.h>
 
-#include "core/text_encoding.h"
+#include "base/text_encoding.h"
 #include "layout_fixture.h"
 
 namespace vantrel::test {

@@ -2,7 +2,7 @@
 // played mouse: highlight layers, hover pulses, clicks and enabling.
 #include <gtest/gtest.h>
 
-#include "graphics/layer_input.h"
+#include "graphics/layer/layer_input.h"
 #include "graphics/tween/tween.h"
 #include "layout_fixture.h"
 

@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "file/file_factory.h"
-#include "graphics/layer_input.h"
+#include "graphics/layer/layer_input.h"
+#include "graphics/layer/vantrel_layer.h"
 #include "graphics/memory_surface.h"
 #include "graphics/stage/surface_manager.h"
 #include "graphics/tween/tween_registry.h"
-#include "graphics/vantrel_layer.h"
 #include "stage/stage_fixture.h"
 #include "support/golden/golden_picture.h"
 #include "support/temp_dir.h"

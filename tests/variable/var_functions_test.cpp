@@ -1,7 +1,7 @@
 // The text, digest and time helpers behind the `var` tag's functions.
 #include <gtest/gtest.h>
 
-#include "core/charset.h"
+#include "base/charset.h"
 #include "support/temp_dir.h"
 #include "variable/digests.h"
 #include "variable/text_codecs.h"

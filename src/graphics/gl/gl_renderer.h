@@ -5,7 +5,7 @@
 
 #include "graphics/gl/gl_context.h"
 #include "graphics/gl/gl_surface.h"
-#include "graphics/layer.h"
+#include "graphics/layer/layer.h"
 #include "graphics/renderer.h"
 
 namespace vantrel {

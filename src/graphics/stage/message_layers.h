@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/vantrel_layer.h"
+#include "graphics/layer/vantrel_layer.h"
 #include "text/layout/linkable_text_renderer.h"
 
 namespace vantrel {

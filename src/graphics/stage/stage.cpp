@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-#include "core/dynamic_variables.h"
+#include "base/dynamic_variables.h"
 #include "debug/log.h"
 #include "file/file_factory.h"
-#include "graphics/display_container.h"
 #include "graphics/image/graphic_loaders.h"
 #include "graphics/image/jpg_codec.h"
 #include "graphics/image/png_codec.h"
 #include "graphics/image/psd_loader.h"
+#include "graphics/layer/display_container.h"
 #include "graphics/memory_surface.h"
 #include "graphics/renderer_setup.h"
 #include "graphics/software/software_renderer.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "graphics/display_object.h"
 #include "graphics/graphic_renderer.h"
-#include "graphics/layer.h"
+#include "graphics/layer/display_object.h"
+#include "graphics/layer/layer.h"
 #include "graphics/matrix2d.h"
 #include "graphics/stage/letterbox.h"
 #include "graphics/surface.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "debug/log.h"
 
 namespace vantrel {

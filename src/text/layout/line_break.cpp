@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/charset.h"
-#include "core/text_encoding.h"
+#include "base/charset.h"
+#include "base/text_encoding.h"
 
 namespace vantrel {
 

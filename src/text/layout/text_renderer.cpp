@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/charset.h"
+#include "base/charset.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/display_object.h"
-#include "graphics/layer.h"
+#include "graphics/layer/display_object.h"
+#include "graphics/layer/layer.h"
 #include "graphics/renderer.h"
 #include "graphics/surface.h"
 #include "text/font_renderer.h"

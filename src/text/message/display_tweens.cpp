@@ -1,7 +1,7 @@
 #include "text/message/display_tweens.h"
 
+#include "graphics/layer/vantrel_layer.h"  // PercentToScale
 #include "graphics/tween/easing.h"
-#include "graphics/vantrel_layer.h"  // PercentToScale
 
 namespace vantrel {
 

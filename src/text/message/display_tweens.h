@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "save/serializable.h"
+#include "file/serializable.h"
 #include "script/script_block.h"
 #include "text/layout/tween_info.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "graphics/vantrel_layer.h"  // PercentToScale
+#include "graphics/layer/vantrel_layer.h"  // PercentToScale
 
 namespace vantrel {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "save/serializable.h"
+#include "file/serializable.h"
 #include "text/layout/property.h"
 
 namespace vantrel {

@@ -1,0 +1,603 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/tag_table.h"
+#include "graphics/layer/vantrel_layer.h"
+#include "input/key_config.h"
+#include "save/save_data.h"
+#include "script/scenario_loader.h"
+#include "script/script_block.h"
+#include "text/message/message_layer_state.h"
+#include "variable/vantrel_variables.h"
+
+namespace vantrel {
+
+class CGameWindow;
+class CLinkableTextRenderer;
+class CMessageLayerRegistry;
+class CStage;
+class CTweenQueue;
+class IClock;
+class ILayerFactory;
+class ISurfaceManager;
+
+// The scenario interpreter. It owns the script position and the call stack,
+// the scenario caches, the variable store, the tag table and the engine
+// status that tells whether blocks may run, and the interaction modes (auto
+// mode, command skip, control skip, hidden message layers, backlog view,
+// right-click subroutine).
+//
+// The main window creates one engine, initialises it, runs one frame update
+// per frame and calls shutdown when it is destroyed. Every frame the running
+// status takes pending and scenario blocks one after another and dispatches
+// each through the tag table, until a handler asks to wait.
+//
+// Subsystems that are not part of the program yet (display stage and layer
+// tree, message layers, sound, save data, Lua, debug server and debugger
+// channel, backlog, HTTP, native dialog) are marked where they plug in with
+// comments that begin with their name, such as "Sound:" or "Save data:".
+class CVantrel {
+    // The `var` tag's functions read the engine's state.
+    friend class CVarTag;
+
+  public:
+    // Engine status codes.
+    enum STATUS : int {
+        kRunning = 0,     // blocks are executed
+        kClickWait = 1,   // `@`, `wait input=1`
+        kTransition = 2,  // a transition or the reset crossfade runs
+        kStop = 3,        // wait without a time limit
+        kWait = 4,        // timed or conditional wait
+        kHidden = 5,      // message layers hidden
+        kBacklog = 6,     // backlog shown
+        kVideo = 7,       // video playing
+        kHttp = 8,        // HTTP request in progress
+        kDialog = 9,      // native dialog open; input is not sampled
+        kRestoring = 11,  // a save slot is being restored; no status change is accepted
+        kExit = 12,       // the program ends
+    };
+
+    // Key roles asked for by the frame update; the key configuration binds
+    // keys to them.
+    enum KeyRole : int {
+        kRoleAdvance = 0,
+        kRoleRightClick = 1,
+        kRoleLeaveRightClick = 2,
+        kRoleHide = 3,
+        kRoleShow = 4,
+        kRoleBacklog = 5,
+        kRoleCloseBacklog = 6,
+        kRoleBacklogUp = 7,
+        kRoleBacklogDown = 8,
+        kRoleAutoModeOn = 9,
+        kRoleAutoModeOffByClick = 10,
+        kRoleAutoModeOff = 11,
+        kRoleCommandSkipOn = 12,
+        kRoleCommandSkipOff = 13,
+        kRoleControlSkip = 14,
+    };
+
+    // The engine-event handler records, one slot each.
+    enum EngineEvent : int {
+        kEventAutoModeIn,
+        kEventAutoModeOut,
+        kEventCommandSkipIn,
+        kEventCommandSkipOut,
+        kEventControlSkipIn,
+        kEventControlSkipOut,
+        kEventHideIn,
+        kEventHideOut,
+        kEventBacklogIn,
+        kEventBacklogOut,
+        kEventDirectionChange,
+        kEventCount,
+    };
+
+    // The engine's key configuration: every role bound to its default keys
+    // when the engine is made. It lives as long as the engine; initialisation
+    // leaves it alone, a loaded save slot replaces its role-to-keys map.
+    // Save data: its saved form is one field, number 1, holding that map.
+    class CVantrelKeyConfig : public CKeyConfig {
+      public:
+        // Without an input object the process-wide one answers.
+        explicit CVantrelKeyConfig(CInput* input = nullptr);
+        // Binds the default keys of every role on top of what is bound.
+        void bindDefaults();
+    };
+
+    // The script position and wait state. Save data stores it as fields
+    // 1 status, 2 previous status, 3 file, 4 index, 6 pending queue, 7 input
+    // flag (5, the wait end time, is accepted when read); while a timed or
+    // text wait is pending it is written as running, with the current status
+    // as the previous one, so that a loaded game continues.
+    class CCaret {
+      public:
+        std::string file;    // as cached by the scenario loader
+        unsigned index = 0;  // of the next block
+        // System-clock milliseconds at which the wait ends; 0 = none.
+        uint32_t waitEndTime = 0;
+        // Wait conditions: the current message layer's show tweens / hide
+        // tweens have finished, an effect sound has stopped, a video stopped.
+        bool waitShow = false;
+        bool waitHide = false;
+        bool waitSound = false;
+        int waitSoundKey = 0;
+        bool waitVideo = false;
+        std::string waitVideoLayer;
+        // `lytween sync`: the wait ends when the tween registered under this
+        // handle has ended (0: no such wait); for a `tweenset` sequence, as
+        // soon as no more than waitTweenLeft of its tweens are left. Save
+        // data: like the text waits, written as running.
+        int waitTween = 0;
+        int waitTweenLeft = 0;
+        // Blocks that run before the next scenario block.
+        std::deque<CScriptBlock> pending;
+        // A click also ends the current wait.
+        bool input = false;
+        int status = kRunning;
+        int previousStatus = kRunning;
+
+        // Clears the wait end time and the wait conditions.
+        void clearWait();
+    };
+
+    // Click-wait glyph settings of one message layer (set by `glyph`).
+    class CGlyphInfo {
+      public:
+        bool homing = false;
+        bool glyphSet = false;
+        bool pageGlyphSet = false;
+        std::string layer;
+        std::string pageLayer;
+        int x = 0, y = 0;
+        int pageX = 0, pageY = 0;
+    };
+
+    // The auto-mode indicator or the backlog layer of one message layer.
+    class CIconInfo {
+      public:
+        bool present = false;
+        std::string layer;
+    };
+
+    static constexpr const char* kDefaultMacroFile = "macro.iet";
+    static constexpr const char* kDefaultRightClickFile = "rclick.iet";
+    static constexpr const char* kRightClickLeaveLabel = "leave";
+    static constexpr const char* kDefaultBacklogName = "backlog";
+    static constexpr const char* kAutoSaveFile = "autosave.dat";
+    static constexpr int kDebugReloadKey = 116;  // F5
+    static constexpr size_t kFileCopyPiece = 1048576;
+    // Fade of the layers hidden with the message layers or by the backlog (ms).
+    static constexpr int kLayerFadeTime = 1000;
+    // The name of a homing glyph inside the glyph holder.
+    static constexpr const char* kGlyphHolderSlot = "glyph";
+
+    // `window` is the main window (title, full screen); null runs without one.
+    explicit CVantrel(CGameWindow* window = nullptr);
+    ~CVantrel();
+    CVantrel(const CVantrel&) = delete;
+    CVantrel& operator=(const CVantrel&) = delete;
+
+    // Clears the engine state and loads the boot scenario; also used by
+    // `reset` and before a save slot is restored. True on failure (the boot
+    // scenario does not load).
+    bool initialise();
+    // One frame at `time` (milliseconds of the frame clock).
+    void update(uint32_t time);
+    // The window goes away (not called in the exit status): auto-save and
+    // system data.
+    void shutdown();
+
+    int status() const { return m_caret.status; }
+    void setStatus(int code);
+    void restoreStatus();
+    // Skip allowed and (command skip, control skip or the run-to-line mark).
+    bool isSkipping() const;
+
+    void setAutoMode(bool on, bool forced);
+    void setCommandSkip(bool on, bool forced);
+    void setControlSkip(bool on, bool forced);
+    void allowAutoMode(bool allow);
+    void allowSkip(bool allow);
+    bool autoMode() const { return m_autoMode; }
+    bool commandSkip() const { return m_commandSkip; }
+    bool controlSkip() const { return m_controlSkip; }
+
+    void showGlyph();
+    void hideGlyph();
+
+    // Runs one block: evaluates its `$` parameters, traces it, offers it to
+    // the Lua tag filter and calls its handler, or calls the macro of its name.
+    void dispatch(CScriptBlock block, bool replay);
+    // Moves the script position to the label of the file ("" = the current
+    // file; an empty label = its first block). True on failure.
+    bool jump(const std::string& file, const std::string& label);
+    // Like jump, first saving the position on the call stack and opening a
+    // local variable scope. True on failure.
+    bool call(const std::string& file, const std::string& label);
+    // Back to the position saved by the last call. True when there is none.
+    bool returnFromCall();
+
+    // Fires a handler record (a stored `seton...` tag or link): jumps or calls
+    // its file and label and queues the tag named by its `handler`. Returns
+    // whether it fired.
+    bool fireHandlerRecord(const CScriptBlock& record);
+    // Fires at once in the statuses that take scenario work (0, 1, 3, 4);
+    // otherwise keeps the record until the status is restored.
+    void fireHandlerRecordWhenPossible(const CScriptBlock& record);
+
+    // The entry point of layer events: a non-penetrating click (or rollover)
+    // is dropped when one was already taken in this frame; what passes is
+    // fired when the status takes records, else kept until it is restored.
+    void fireLayerEvent(int kind, bool penetration, const CScriptBlock& record);
+
+    // The root of the layer tree (never null).
+    const std::shared_ptr<CVantrelLayer>& rootLayer() const { return m_rootLayer; }
+    CSaveData& saveData() { return m_saveData; }
+
+    // Runs `call` at the start of the next frame.
+    void callNextFrame(std::function<void()> call);
+
+    // Writes every variable of the store's own table as "name=value" lines,
+    // sorted by name byte-wise. True when the file cannot be written.
+    bool dumpVariables(const std::string& path);
+
+    // Full screen on or off through the main window (and its renderer).
+    void toggleFullScreen();
+
+    CVantrelKeyConfig& keyConfig() { return m_keyConfig; }
+    // The system clock of waits (default: the process-wide timer).
+    void setClock(IClock* clock);
+    uint32_t systemTime() const;
+    uint32_t frameTime() const { return m_frameTime; }
+
+    // The display stage (renderer, layer tree, surface cache); null for an
+    // engine made without a window.
+    CStage* stage() const { return m_stage.get(); }
+    CVantrelVariables& variables() { return m_variables; }
+    CScenarioLoader& scenarios() { return m_scenarios; }
+    const CTagTable& tagTable() const { return m_tags; }
+    const CCaret& caret() const { return m_caret; }
+    const std::deque<CCaret>& callStack() const { return m_callStack; }
+    const std::vector<std::string>& macroFiles() const { return m_macroFiles; }
+    int scenarioCharset() const { return m_charset; }
+    // Blocks dispatched since construction (for measurements).
+    uint64_t dispatchedBlocks() const { return m_dispatched; }
+
+    // Scenario text (file names, tag text) in UTF-8 for the log.
+    std::string logText(std::string_view text) const;
+
+    // The next value of the engine's random generator, 0-65535.
+    int nextRandom();
+    // Message layers: the engine's state of them and the current one's
+    // renderer (null without a stage).
+    const CMessageLayerState& messageLayerState() const { return m_messages; }
+    const std::string& currentMessageLayer() const { return m_currentMessageLayer; }
+    CLinkableTextRenderer* currentText() const;
+    // The node a layer tag's id names: a layer path, "!" for the root, or a
+    // message layer by its id after a "~". Null when there is none.
+    VantrelLayerPtr findLayerForTag(const std::string& id) const;
+
+  private:
+    enum class Step { kRepeat, kEndFrame, kReturn };
+    using TagMethod = void (CVantrel::*)(CScriptBlock&, bool);
+
+    void registerTags();
+    void addTag(const char* name, TagMethod method);
+
+    // Frame update.
+    bool handleModeKeys();
+    Step statusStep();
+    Step stepRunning();
+    Step stepWaiting();
+    bool stepRightClick();
+    Step stepTransition();
+    Step stepHidden();
+    Step stepBacklog();
+    Step stepVideo();
+    Step stepHttp();
+    void endWait();
+    void endOfFile();
+    void leaveTransition();
+    void leaveHidden();
+    void leaveBacklog();
+    void reloadScenarios();
+    void runDeferredCalls();
+
+    // Dispatch.
+    void callMacro(CScriptBlock& block);
+    // Blocks of the current file (cached between blocks).
+    const ScriptBlockList* currentBlocks();
+    // Level-1 scenario errors: "file(line): message", or the block's
+    // diagnostic text "file(line): [name key="value" ...] message".
+    void scenarioError(const CScriptBlock& block, const char* message) const;
+    void diagnosticError(const CScriptBlock& block, const char* message) const;
+    bool roleActive(int role) { return m_keyConfig.pressed(role); }
+    // The pressed edge of one virtual key.
+    bool keyPressed(int key);
+
+    // Seams to the subsystems that come later.
+    bool messageLayerShowFinished() const;
+    bool messageLayerHideFinished() const;
+    bool soundPlaying(int key) const;
+    bool autoModeChannelsPlaying() const;
+    int effectChannelKey(const std::string& channel) const;
+    bool videoPlaying(const std::string& layer) const;
+    void applyDisplayTweens(const char* kind);
+    void fadeOutLayer(const std::string& name);
+    void fadeInLayer(const std::string& name);
+    void setLayerVisible(const std::string& name, bool visible);
+    bool luaTagFilter(CScriptBlock& block);
+    void runLuaHook(std::string& function, const char* what);
+    void writeSystemData(bool force);
+    void saveState(const char* file, bool withBacklog);
+
+    // Tags, one family per file in tags/. Waits and modes (engine_tags.cpp).
+    void tagClickWait(CScriptBlock& block, bool replay);
+    void tagStop(CScriptBlock& block, bool replay);
+    void tagWait(CScriptBlock& block, bool replay);
+    void tagAutoMode(CScriptBlock& block, bool replay);
+    void tagSkip(CScriptBlock& block, bool replay);
+    void tagHide(CScriptBlock& block, bool replay);
+    // Control flow (flow_tags.cpp).
+    void tagTag(CScriptBlock& block, bool replay);
+    void tagJump(CScriptBlock& block, bool replay);
+    void tagCall(CScriptBlock& block, bool replay);
+    void tagReturn(CScriptBlock& block, bool replay);
+    void tagExit(CScriptBlock& block, bool replay);
+    void tagIf(CScriptBlock& block, bool replay);
+    void skipPastMatching(std::string_view open, std::string_view close);
+    void tagElse(CScriptBlock& block, bool replay);
+    void tagEndIf(CScriptBlock& block, bool replay);
+    void tagLoop(CScriptBlock& block, bool replay);
+    void tagEndLoop(CScriptBlock& block, bool replay);
+    void tagMacroAdd(CScriptBlock& block, bool replay);
+    void tagMacroDel(CScriptBlock& block, bool replay);
+    // Variables: the `var` tag and its functions (var_tag*.cpp, see CVarTag).
+    void tagVar(CScriptBlock& block, bool replay);
+    // Engine commands (engine_tags.cpp).
+    void tagLua(CScriptBlock& block, bool replay);
+    void tagCallNative(CScriptBlock& block, bool replay);
+    void tagCaption(CScriptBlock& block, bool replay);
+    void tagIgnored(CScriptBlock& block, bool replay);
+    void tagOpenBrowser(CScriptBlock& block, bool replay);
+    void tagReset(CScriptBlock& block, bool replay);
+    void tagExec(CScriptBlock& block, bool replay);
+    void tagFile(CScriptBlock& block, bool replay);
+    void copyFile(const CScriptBlock& block);
+    // Input and engine events (input_tags.cpp).
+    void tagKeyConfig(CScriptBlock& block, bool replay);
+    void tagMouse(CScriptBlock& block, bool replay);
+    void tagRClick(CScriptBlock& block, bool replay);
+    void tagSetOn(CScriptBlock& block, bool replay);
+    void tagDelOn(CScriptBlock& block, bool replay);
+    // The engine-event record slot of a tag name without its "seton" or
+    // "delon" (such as "hidein"); null for other names.
+    CScriptBlock* engineEventRecord(std::string_view event);
+    // Layer tree (layer_tags.cpp).
+    void tagLyc(CScriptBlock& block, bool replay);
+    void tagLyDel(CScriptBlock& block, bool replay);
+    void tagLyProp(CScriptBlock& block, bool replay);
+    void tagLyEvent(CScriptBlock& block, bool replay);
+    void tagLyDrag(CScriptBlock& block, bool replay);
+    void tagLyEdit(CScriptBlock& block, bool replay);
+    void tagFlip(CScriptBlock& block, bool replay);
+    // Message layers and text (text_tags.cpp; links, glyphs and message-layer
+    // selection in text_layers_tags.cpp).
+    void tagPrint(CScriptBlock& block, bool replay);
+    void tagRt(CScriptBlock& block, bool replay);
+    void tagRp(CScriptBlock& block, bool replay);
+    void tagFont(CScriptBlock& block, bool replay);
+    void tagEndFont(CScriptBlock& block, bool replay);
+    void tagFontDefault(CScriptBlock& block, bool replay);
+    void tagFontInit(CScriptBlock& block, bool replay);
+    void tagRuby(CScriptBlock& block, bool replay);
+    void tagEndRuby(CScriptBlock& block, bool replay);
+    void tagLink(CScriptBlock& block, bool replay);
+    void tagEndLink(CScriptBlock& block, bool replay);
+    void tagLinkEnable(CScriptBlock& block, bool replay);
+    void tagLinkDisable(CScriptBlock& block, bool replay);
+    void tagProhibit(CScriptBlock& block, bool replay);
+    void tagIndent(CScriptBlock& block, bool replay);
+    void tagChgMsg(CScriptBlock& block, bool replay);
+    void tagEndChgMsg(CScriptBlock& block, bool replay);
+    void tagSceIn(CScriptBlock& block, bool replay);
+    void tagSceOut(CScriptBlock& block, bool replay);
+    void tagSceTween(CScriptBlock& block, bool replay);
+    void tagGlyph(CScriptBlock& block, bool replay);
+    CMessageLayerRegistry* messageLayers() const;
+    // Creates or selects the message layer `id` (layering as the registry
+    // takes it) and makes it the engine's current one.
+    void selectMessageLayer(const std::string& id, int layering);
+    // The message layers of a fresh engine: "backlog" and the current "".
+    void resetMessageLayers();
+    // The current layer's text properties (the top of its font stack when
+    // there is no renderer).
+    CProperty currentProperty();
+    void setCurrentProperty(const CProperty& property);
+    // Appends the block to the current message layer's page record.
+    void recordPageBlock(const CScriptBlock& block);
+    // Queues a click wait, a page break and `next` before the next block
+    // (a message layer overflowed).
+    void queueOverflow(const CScriptBlock& block, std::string_view rest, CScriptBlock next);
+    // "file(line): [tag text] message" at `level`.
+    void textTagMessage(int level, const CScriptBlock& block, const char* message) const;
+    // Tweens and cell animations (tween_tags.cpp).
+    void tagLyTween(CScriptBlock& block, bool replay);
+    void tagLyTweenDel(CScriptBlock& block, bool replay);
+    void tagTweenSet(CScriptBlock& block, bool replay);
+    void tagTweenSetEnd(CScriptBlock& block, bool replay);
+    void tagAnime(CScriptBlock& block, bool replay);
+    // The completion action of a `lytween` block (empty when it has none).
+    std::function<void()> tweenCompletion(const CScriptBlock& block, const std::string& id);
+    // Enters the wait for the tween `handle` (`lytween sync`).
+    void waitForTween(int handle, int left);
+    // The awaited tween (or enough of the awaited sequence) has ended.
+    bool tweenWaitOver() const;
+    // Drops a sequence that a `tweenset` left open.
+    void discardTweenGroup();
+    // The layer-event kind of a seton/delon tag name without its prefix
+    // ("click" ... "dragout"); -1 for other names.
+    static int layerEventKind(std::string_view event);
+    // The layer forms of the seton/delon tags (`record` is the block with
+    // its file filled in).
+    void setOnLayer(int kind, const CScriptBlock& record, bool replay);
+    void delOnLayer(int kind, const CScriptBlock& record, bool replay);
+    // A layer showing the block's "file" with its optional "mask", anchored
+    // at its centre, as `lyc` makes it; null (with the message logged) when
+    // the image or the mask does not load.
+    LayerPtr loadImageLayer(const CScriptBlock& block);
+    // Removes the layer `id` with its descendants (staged) and, unless
+    // replaying, their records.
+    void deleteLayer(const std::string& id, bool replay);
+    // The handler a layer keeps for an event: it hands the event with a copy
+    // of the setting block to fireLayerEvent.
+    ILayer::EventHandler layerEventHandler(int kind, bool penetration, const CScriptBlock& block);
+    // "file(line): [name attribute="value"] message" at `level`.
+    void layerError(int level, const CScriptBlock& block, const char* attribute,
+                    const char* message) const;
+    // Where layers and their images come from (null while there is no stage).
+    ILayerFactory* layerFactory() const;
+    ISurfaceManager* surfaceManager() const;
+    // A new empty root for the layer tree.
+    void resetLayerTree();
+    // The event pass of the layer tree.
+    void processLayerEvents();
+    // Layers read the mouse through the engine's input object while the
+    // engine exists.
+    void attachLayerInput();
+    void detachLayerInput();
+
+    // The engine's state, grouped by the folder that owns each kind. The
+    // order is also the order of construction (and the reverse of
+    // destruction): the stage outlives every layer, glyph and tween that
+    // holds its images.
+
+    // Platform and input (platform/, input/): the main window, the clock of
+    // waits and the key configuration.
+    CGameWindow* m_window;
+    IClock* m_clock;
+    CVantrelKeyConfig m_keyConfig;
+
+    // Display (graphics/): the stage (renderer, layer tree, message layers,
+    // video) and the root of the layer tree, also in the stage's root slot.
+    // The root goes before the stage: its nodes give their images back to
+    // the stage's surface cache.
+    std::unique_ptr<CStage> m_stage;
+    std::shared_ptr<CVantrelLayer> m_rootLayer;
+    std::shared_ptr<ILayerInput> m_layerInput;
+    // A non-penetrating layer click / rollover was taken in this frame.
+    bool m_layerClickTaken = false;
+    bool m_layerRolloverTaken = false;
+    int m_videoSkipMode = 0;
+    int m_transitionTween = 0;
+
+    // Variables (variable/) and the generator behind `random`, seeded with
+    // the time at construction.
+    CVantrelVariables m_variables;
+    std::mt19937 m_random;
+
+    // Save data (save/).
+    CSaveData m_saveData;
+    int m_autoSaveMode = 0;
+
+    // Scenario and control flow (script/, engine/): the tag table, the
+    // scenario caches, the script position with its call stack.
+    CTagTable m_tags;
+    CScenarioLoader m_scenarios;
+    // Executed block indices per file; a block not yet executed is unread.
+    std::unordered_map<std::string, std::set<unsigned>> m_readBlocks;
+    CCaret m_caret;
+    std::deque<CCaret> m_callStack;
+    std::vector<std::string> m_macroFiles;
+    std::deque<CScriptBlock> m_deferredRecords;
+    uint32_t m_frameTime = 0;
+    std::vector<std::function<void()>> m_deferredCalls;
+    int m_charset = 0;
+    int m_direction = 0;
+    int m_previousDirection = 0;
+    int m_runToLine = 0;
+    bool m_shutDown = false;
+    uint64_t m_dispatched = 0;
+    // Cache of the current file's blocks.
+    std::string m_cachedFile;
+    std::shared_ptr<const ScriptBlockList> m_cachedBlocks;
+    std::set<unsigned>* m_cachedRead = nullptr;
+
+    // Modes and engine events (engine/): auto mode, skipping, hidden
+    // message layers, the backlog view, the right-click subroutine; the
+    // handler records of the `setonpush` key table and of the engine events.
+    bool m_autoModeAllowed = false;
+    bool m_autoMode = false;
+    bool m_skipAllowed = true;
+    bool m_commandSkip = false;
+    bool m_controlSkip = false;
+    bool m_unreadSkipAllowed = false;
+    bool m_autoModeStopsOnClick = true;
+    bool m_autoModeStopsAtStop = true;
+    std::vector<std::string> m_autoModeChannels;
+    bool m_hideAllowed = false;
+    std::vector<std::string> m_hideList;
+    bool m_backlogAllowed = false;
+    std::string m_backlogName = kDefaultBacklogName;
+    std::vector<std::string> m_backlogList;
+    bool m_rightClickAllowed = false;
+    std::string m_rightClickFile = kDefaultRightClickFile;
+    bool m_inRightClick = false;
+    int m_rightClickNesting = 0;
+    bool m_requestRightClick = false;
+    bool m_requestHide = false;
+    bool m_requestBacklog = false;
+    std::map<int, CScriptBlock> m_keyHandlers;
+    CScriptBlock m_eventRecords[kEventCount];
+
+    // Text and message layers (text/), per message layer by name: glyph
+    // settings, the auto-mode and backlog indicators; the current layer and
+    // the ids saved by chgmsg, bottom first.
+    std::map<std::string, CGlyphInfo> m_glyphs;
+    std::map<std::string, CIconInfo> m_autoModeIcons;
+    std::map<std::string, CIconInfo> m_backlogIcons;
+    std::string m_currentMessageLayer;
+    std::vector<std::string> m_messageLayerHistory;
+    std::string m_shownGlyph;
+    bool m_shownGlyphHoming = false;
+    // Carries a homing glyph while it is attached to the text.
+    std::shared_ptr<CVantrelLayer> m_glyphHolder;
+    // Font stacks, display-tween lists, default font and ruby group.
+    CMessageLayerState m_messages;
+
+    // Tweens (graphics/tween/): the sequence a `tweenset` opened, the ids of
+    // its tweens' layers and the place of its last `sync` tween (-1: none).
+    std::unique_ptr<CTweenQueue> m_tweenGroup;
+    std::set<std::string> m_tweenGroupIds;
+    int m_tweenGroupSync = -1;
+
+    // Lua (coming): the hooks on entering a frame, entering and leaving a
+    // click wait; the save and load handler names.
+    std::string m_luaOnEnterFrame;
+    std::string m_luaOnClickWaitIn;
+    std::string m_luaOnClickWaitOut;
+    std::string m_luaSaveHandler;
+    std::string m_luaLoadHandler;
+
+    // Coming with their subsystems: sound managers (sound/), backlog
+    // (save/), HTTP (net/), native dialog (widgets), debug server and
+    // debugger channel.
+
+    // Tween actions hold this weakly: a tween that outlives the engine does
+    // not call into it. Last, so that it goes first.
+    std::shared_ptr<CVantrel*> m_self;
+};
+
+}  // namespace vantrel
