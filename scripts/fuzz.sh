@@ -65,7 +65,7 @@ for name in "${targets[@]}"; do
   set +e
   "build-fuzz/bin/fuzz_$name" "${options[@]}" "$work" "${seeds[@]}" 2>&1 |
     tee "build-fuzz/findings/$name.log" |
-    grep -E "^#[0-9]+ +(INITED|DONE)|^stat::number_of_executed_units|ERROR|SUMMARY|Test unit written"
+    grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::number_of_executed_units|ERROR|SUMMARY|Test unit written"
   rc=${PIPESTATUS[0]}
   set -e
   if [ "$rc" -ne 0 ]; then status=1; echo "== $name: FINDING (see build-fuzz/findings/$name/)" >&2; fi

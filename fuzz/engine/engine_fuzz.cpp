@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/dynamic_variables.h"
-#include "core/input.h"
-#include "core/main_window.h"
-#include "core/video_system.h"
-#include "core/window_geometry.h"
-#include "core/window_messages.h"
+#include "base/dynamic_variables.h"
+#include "input/input.h"
+#include "app/main_window.h"
+#include "platform/video_system.h"
+#include "platform/window_geometry.h"
+#include "platform/window_messages.h"
 #include "file/pack_file.h"
 #include "support/fuzz_support.h"
 

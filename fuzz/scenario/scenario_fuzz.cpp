@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/dynamic_variables.h"
+#include "base/dynamic_variables.h"
 #include "script/scenario_loader.h"
 #include "support/fuzz_support.h"
 

@@ -51,7 +51,9 @@ void clearFolder() {
 }
 
 void enableLog() {
-    CLogSink::instance().setDebugMode(2);
+    // VANTREL_FUZZ_LOG=1 writes the log to standard error, to see what an input does.
+    static const bool toStandardError = std::getenv("VANTREL_FUZZ_LOG") != nullptr;
+    CLogSink::instance().setDebugMode(toStandardError ? 1 : 2);
     CLogSink::instance().setDebugLevel(3);
 }
 

@@ -22,8 +22,9 @@ std::string writeFile(const std::string& name, std::string_view bytes);
 // Removes every file of tempFolder() (not the folder).
 void clearFolder();
 
-// Turns the log on at its most verbose level, into memory only, so that every
-// message is formatted; dropLog() throws away what the last input wrote.
+// Turns the log on at its most verbose level, into memory only (or, with the
+// environment variable VANTREL_FUZZ_LOG set, to standard error), so that
+// every message is formatted; dropLog() throws away what the last input wrote.
 void enableLog();
 void dropLog();
 

@@ -3,8 +3,8 @@
 // then the file.
 #include <cstdint>
 
-#include "core/configuration.h"
-#include "core/ini.h"
+#include "app/configuration.h"
+#include "base/ini.h"
 #include "support/fuzz_support.h"
 
 using namespace vantrel;
