@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/dynamic_variables.h"
-#include "input/input.h"
+#include "app/configuration.h"
 #include "app/main_window.h"
+#include "base/dynamic_variables.h"
+#include "file/pack_file.h"
+#include "input/input.h"
 #include "platform/video_system.h"
 #include "platform/window_geometry.h"
 #include "platform/window_messages.h"
-#include "file/pack_file.h"
 #include "support/fuzz_support.h"
 
 using namespace vantrel;
@@ -39,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enableLog();
     fuzz::writeFile("main.iet", fuzz::asText(data, size));
     CPackFile::clearCache();
+    // Every configuration key at its default, as a game without system.ini has.
+    CDynamicVariables::destroy();
+    setConfigurationDefaults();
     auto& settings = CDynamicVariables::instance();
+    settings.setString("GameDataPath", fuzz::tempFolder());
     settings.setInt("ini.Width", 160);
     settings.setInt("ini.Height", 120);
     CMessageQueue::instance().clear();

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "script/explode.h"
 #include "base/text_encoding.h"
+#include "script/explode.h"
 #include "support/fuzz_support.h"
 #include "variable/text_codecs.h"
 #include "variable/time_format.h"
