@@ -1,5 +1,6 @@
 #include "debug/log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantrel {
@@ -40,6 +41,27 @@ std::string CLogSink::takeCaptured() {
     return out;
 }
 
+namespace {
+
+// Cuts [text, text + end) back so that it does not end inside a UTF-8
+// sequence: a trailing lead byte whose continuation bytes were cut off goes
+// with them.
+size_t utf8Boundary(const char* text, size_t end) {
+    size_t start = end;
+    size_t continuation = 0;
+    while (start > 0 && continuation < 3 &&
+           (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++continuation;
+    }
+    if (start == 0) return end;
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return continuation + 1 < length ? start - 1 : end;
+}
+
+}  // namespace
+
 void CLogSink::write(int level, const char* format, va_list args) {
     // Errors (levels 0 and 1) always reach the author: on standard error
     // when the log is off, and in the -log copy whatever the debug level.
@@ -50,13 +72,31 @@ void CLogSink::write(int level, const char* format, va_list args) {
     char buffer[kFormatLimit];
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     if (n < 0) n = 0;
-    if (static_cast<size_t>(n) >= sizeof buffer) n = sizeof buffer - 1;
+    size_t length = static_cast<size_t>(n);
+    bool cut = false;
+    if (length >= sizeof buffer) {
+        length = sizeof buffer - 1;
+        cut = true;
+    }
 
-    int depth = m_depth ? m_depth() : 0;
+    // Two spaces per call depth up to kMaxIndentDepth; deeper calls show
+    // their depth as a number after that indentation.
+    const int depth = m_depth ? m_depth() : 0;
     std::string line;
-    line.reserve(static_cast<size_t>(n) + 2 * static_cast<size_t>(depth > 0 ? depth : 0) + 1);
-    for (int i = 0; i < depth; ++i) line += "  ";
-    line.append(buffer, static_cast<size_t>(n));
+    line.reserve(kFormatLimit);
+    line.append(2 * static_cast<size_t>(std::clamp(depth, 0, kMaxIndentDepth)), ' ');
+    if (depth > kMaxIndentDepth) {
+        line += '(';
+        line += std::to_string(depth);
+        line += ") ";
+    }
+    // The whole line, newline included, stays within kFormatLimit bytes.
+    const size_t room = kFormatLimit - 1 - line.size();
+    if (length > room) {
+        length = room;
+        cut = true;
+    }
+    line.append(buffer, cut ? utf8Boundary(buffer, length) : length);
     line += '\n';
 
     if (!logged || m_mode == 1) {

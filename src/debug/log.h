@@ -7,11 +7,14 @@
 
 namespace vantrel {
 
-// Writes one log line: two spaces per scenario call-stack entry, the formatted
-// message (at most 10240 bytes) and a newline. The line goes to the debug
-// mode's destination when the mode is not 0 and `level` is not above the
-// debug level. Lines of levels 0 and 1 are written in any case: to standard
-// error while the mode is 0 or the level filters them, and to the copy file.
+// Writes one log line: two spaces per scenario call-stack entry (at most
+// CLogSink::kMaxIndentDepth entries; a deeper stack adds its depth as "(N) "),
+// the formatted message and a newline, all within CLogSink::kFormatLimit
+// bytes; a longer message is cut at a UTF-8 character boundary. The line goes
+// to the debug mode's destination when the mode is not 0 and `level` is not
+// above the debug level. Lines of levels 0 and 1 are written in any case: to
+// standard error while the mode is 0 or the level filters them, and to the
+// copy file.
 //   level 0: shown whenever the log is on; 1: errors that drop a command;
 //   2: text that did not fit a message layer; 3: notes and the dispatch trace.
 void log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -21,6 +24,7 @@ void vlog(int level, const char* format, va_list args);
 class CLogSink {
   public:
     static constexpr size_t kFormatLimit = 10240;
+    static constexpr int kMaxIndentDepth = 32;
 
     static CLogSink& instance();
 

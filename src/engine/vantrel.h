@@ -233,8 +233,12 @@ class CVantrel {
     // file; an empty label = its first block). True on failure.
     bool jump(const std::string& file, const std::string& label);
     // Like jump, first saving the position on the call stack and opening a
-    // local variable scope. True on failure.
+    // local variable scope. True on failure, also when kMaxCallDepth calls
+    // are open already.
     bool call(const std::string& file, const std::string& label);
+    // Deepest call stack: far past any real game (each open call holds a few
+    // kilobytes), but it stops a macro that calls itself from taking all memory.
+    static constexpr size_t kMaxCallDepth = 100000;
     // Back to the position saved by the last call. True when there is none.
     bool returnFromCall();
 
@@ -374,6 +378,12 @@ class CVantrel {
     void tagExit(CScriptBlock& block, bool replay);
     void tagIf(CScriptBlock& block, bool replay);
     void skipPastMatching(std::string_view open, std::string_view close);
+    // After a false condition: moves past the next `else` or `/if` of this
+    // level and returns false, or past the next `elseif` and returns it (named
+    // `if`) for dispatch.
+    bool nextIfBranch(CScriptBlock& branch);
+    // Logs the refusal of a call from `block` when the call stack is full.
+    bool callStackFull(const CScriptBlock& block);
     void tagElse(CScriptBlock& block, bool replay);
     void tagEndIf(CScriptBlock& block, bool replay);
     void tagLoop(CScriptBlock& block, bool replay);
@@ -576,6 +586,10 @@ class CVantrel {
     std::unordered_map<std::string, std::set<unsigned>> m_readBlocks;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;
+    // An `if` chain being walked by tagIf: each `elseif` is dispatched from the
+    // walk, and one that is false only reports back instead of walking on.
+    bool m_walkingIfChain = false;
+    bool m_ifBranchFalse = false;
     std::vector<std::string> m_macroFiles;
     std::deque<CScriptBlock> m_deferredRecords;
     uint32_t m_frameTime = 0;

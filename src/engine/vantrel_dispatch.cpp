@@ -9,6 +9,7 @@ namespace vantrel {
 
 namespace {
 const char* const kUnknownTag = "%s(%d): [%s] 未知のタグ、または未定義のマクロです。";
+const char* const kCallTooDeep = "%s(%d): [%s] 呼び出しが %zu 段を越えるため、呼び出しません。";
 
 struct Evaluated {
     std::string key;
@@ -76,8 +77,16 @@ void CVantrel::dispatch(CScriptBlock block, bool replay) {
     }
 }
 
+bool CVantrel::callStackFull(const CScriptBlock& block) {
+    if (m_callStack.size() < kMaxCallDepth) return false;
+    log(1, kCallTooDeep, logText(m_caret.file).c_str(), block.line(), logText(block.name()).c_str(),
+        kMaxCallDepth);
+    return true;
+}
+
 void CVantrel::callMacro(CScriptBlock& block) {
     const std::string label(block.name());
+    if (callStackFull(block)) return;
     for (size_t i = 0; i < m_macroFiles.size(); ++i) {
         // Copied: the list is a member and the call must not see it change.
         const std::string file = m_macroFiles[i];
@@ -124,6 +133,7 @@ bool CVantrel::jump(const std::string& file, const std::string& label) {
 }
 
 bool CVantrel::call(const std::string& file, const std::string& label) {
+    if (m_callStack.size() >= kMaxCallDepth) return true;
     m_callStack.push_back(m_caret);
     if (jump(file, label)) {
         m_callStack.pop_back();

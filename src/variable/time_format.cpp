@@ -33,11 +33,24 @@ bool contains(const std::string& text, std::string_view token, int charset) {
     return found;
 }
 
+// Builds the result in a new string, so that a format with many tokens takes
+// time in proportion to its length (replacing in place would move the rest
+// of the text at every token).
 void replaceAll(std::string& text, std::string_view token, const std::string& value, int charset) {
+    std::string out;
+    size_t copied = 0;
+    bool replaced = false;
     forEachOccurrence(text, token, charset, [&](size_t at) {
-        text.replace(at, token.size(), value);
-        return at + value.size();
+        if (!replaced) out.reserve(text.size() + text.size() / token.size() * value.size());
+        replaced = true;
+        out.append(text, copied, at - copied);
+        out += value;
+        copied = at + token.size();
+        return copied;
     });
+    if (!replaced) return;
+    out.append(text, copied, std::string::npos);
+    text.swap(out);
 }
 
 std::string twoDigits(int value) {

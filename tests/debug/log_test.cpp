@@ -73,9 +73,53 @@ TEST_F(LogTest, IndentsByCallDepthAndCutsLongLines) {
     std::string longText(20000, 'x');
     log(3, "%s", longText.c_str());
     std::string line = sink().takeCaptured();
-    ASSERT_EQ(line.size(), 4 + CLogSink::kFormatLimit - 1 + 1);
+    // The limit covers the indentation and the newline too.
+    ASSERT_EQ(line.size(), CLogSink::kFormatLimit);
     EXPECT_EQ(line.substr(0, 5), "    x");
     EXPECT_EQ(line.back(), '\n');
+    sink().takePending();
+}
+
+// A macro that calls itself must not make every line longer without end.
+TEST_F(LogTest, IndentationStopsAtItsCapAndShowsTheDepth) {
+    sink().setDebugMode(2);
+    sink().setDebugLevel(3);
+    struct Case {
+        int depth;
+        std::string expected;
+    } cases[] = {
+        {CLogSink::kMaxIndentDepth, std::string(2 * CLogSink::kMaxIndentDepth, ' ') + "m\n"},
+        {CLogSink::kMaxIndentDepth + 1, std::string(2 * CLogSink::kMaxIndentDepth, ' ') + "(" +
+                                            std::to_string(CLogSink::kMaxIndentDepth + 1) +
+                                            ") m\n"},
+        {100000, std::string(2 * CLogSink::kMaxIndentDepth, ' ') + "(100000) m\n"},
+    };
+    for (const Case& c : cases) {
+        sink().setDepthProvider([&c] { return c.depth; });
+        log(3, "m");
+        EXPECT_EQ(sink().takeCaptured(), c.expected) << c.depth;
+    }
+    sink().takePending();
+}
+
+TEST_F(LogTest, LongLinesAreCutAtACharacterBoundary) {
+    sink().setDebugMode(2);
+    sink().setDebugLevel(3);
+    // "あ" is three bytes; at every offset the cut must fall between characters.
+    for (int shift = 0; shift < 3; ++shift) {
+        for (int depth : {0, 1, 2}) {
+            sink().setDepthProvider([depth] { return depth; });
+            std::string text(shift, 'x');
+            for (int i = 0; i < 5000; ++i) text += "あ";
+            log(3, "%s", text.c_str());
+            const std::string line = sink().takeCaptured();
+            ASSERT_LE(line.size(), CLogSink::kFormatLimit);
+            const std::string body =
+                line.substr(2 * depth + shift, line.size() - 1 - 2 * depth - shift);
+            EXPECT_EQ(body.size() % 3, 0u) << shift << " " << depth;
+            EXPECT_EQ(body.substr(body.size() - 3), "あ") << shift << " " << depth;
+        }
+    }
     sink().takePending();
 }
 

@@ -177,6 +177,45 @@ TEST(ControlFlow, MissingPlacesAreLoggedAndTheScenarioGoesOn) {
 }
 
 // Without a frame limit the run must end by itself.
+// Each false `elseif` used to be dispatched from inside the previous one, so
+// a long chain overflowed the stack.
+TEST(ControlFlow, LongChainsOfFalseElseifAreWalkedWithoutRecursion) {
+    ScenarioGame game;
+    std::string scenario = "[set name=x value=0]\n[if estimate=$x==1]\n";
+    for (int i = 0; i < 17500; ++i) scenario += "[elseif estimate=$x==2]\n";
+    scenario +=
+        "[elseif estimate=$x==0][set name=last value=yes]\n[else][set name=else value=yes]\n"
+        "[/if]\n[set name=after value=yes]\n[exit]\n";
+    game.write("main.iet", scenario);
+    game.writeIni("DEBUG_LEVEL=1\r\n");
+    auto r = game.run(5);
+    ASSERT_FALSE(r.process.timedOut);
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output.substr(0, 2000);
+    EXPECT_EQ(r.var("last"), "yes");
+    EXPECT_FALSE(r.has("else"));
+    EXPECT_EQ(r.var("after"), "yes");
+}
+
+// A macro that calls itself stops at the deepest call stack: that call is
+// refused with a message, and the script goes on after it.
+TEST(ControlFlow, CallsBeyondTheDeepestStackAreRefused) {
+    ScenarioGame game;
+    game.write("macro.iet", std::string(ScenarioGame::kSetMacro) + "*self\n[self]\n[return]\n");
+    game.write("main.iet", "[self]\n[set name=after value=yes]\n[exit]\n");
+    game.writeIni("DEBUG_LEVEL=1\r\n");
+    auto r = game.run(5);
+    ASSERT_FALSE(r.process.timedOut);
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output.substr(0, 2000);
+    EXPECT_EQ(r.var("after"), "yes");
+    const std::string message =
+        "macro.iet(5): [self] 呼び出しが 100000 段を越えるため、呼び出しません。";
+    const size_t at = r.log.find(message);
+    ASSERT_NE(at, std::string::npos) << r.log.substr(0, 2000);
+    EXPECT_EQ(r.log.find(message, at + 1), std::string::npos);
+    // The line is indented up to the cap and shows the depth as a number.
+    EXPECT_NE(r.log.find(std::string(64, ' ') + "(100000) " + message), std::string::npos);
+}
+
 TEST(ControlFlow, ExitReturnAndTheEndOfTheBootFileEndTheProgram) {
     struct Case {
         const char* name;

@@ -23,6 +23,7 @@ TEST(EngineCommands, WaitTimeRunsOnTheFrameClock) {
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_FALSE(r.has("after"));
     r = game.run(32);
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_EQ(r.var("after"), "yes");
 }
 
@@ -64,6 +65,7 @@ TEST(EngineCommands, SkippingPassesClickWaitsAndInputTwoWaits) {
     // Without skipping the click wait holds.
     game.write("main.iet", "[@]\n[set name=after value=yes]\n[stop]\n");
     r = game.run(30);
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_FALSE(r.has("after"));
 }
 
@@ -75,6 +77,7 @@ TEST(EngineCommands, AutoModeEndsAClickWaitAfterTheAutoModeWait) {
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_FALSE(r.has("after"));
     r = game.run(70);
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_EQ(r.var("after"), "yes");
 }
 

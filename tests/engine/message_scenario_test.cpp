@@ -169,8 +169,12 @@ TEST(MessageScenario, WaitForTheTextEndsWhenTheLastCharacterIsIn) {
     // The last of the ten characters is complete 270 + 300 ms after the start.
     game.write("main.iet", std::string(kBlackBackground) + kFadeIn +
                                "■■■■■■■■■■[wait scenario=1][set name=done value=1]\n[stop]\n");
-    EXPECT_FALSE(game.run(30).has("done"));
-    EXPECT_EQ(game.run(40).var("done"), "1");
+    const auto early = game.run(30);
+    ASSERT_EQ(early.process.exitCode, 0) << early.process.output;
+    EXPECT_FALSE(early.has("done"));
+    const auto late = game.run(40);
+    ASSERT_EQ(late.process.exitCode, 0) << late.process.output;
+    EXPECT_EQ(late.var("done"), "1");
 }
 
 TEST(MessageScenario, AClickDuringTheRevealCompletesTheTextASecondOneGoesOn) {
@@ -191,6 +195,7 @@ TEST(MessageScenario, AClickDuringTheRevealCompletesTheTextASecondOneGoesOn) {
             << i;
 
     auto twice = runWith(game, 30, "10 click 5 5\n20 click 5 5\n", "", "");
+    ASSERT_EQ(twice.process.exitCode, 0) << twice.process.output;
     EXPECT_EQ(twice.var("after"), "1");
 }
 

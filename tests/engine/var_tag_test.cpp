@@ -218,6 +218,25 @@ TEST_F(VarTag, ExplodeAndImplodeRoundTrip) {
     EXPECT_FALSE(has("n.size"));
 }
 
+// The size is whatever the script says; only the elements there are joined.
+TEST_F(VarTag, ImplodeWalksOnlyTheElementsThatExist) {
+    CVantrelVariables& v = engine->variables();
+    v.setString("big.size", "2000000000");
+    v.setString("big.0", "x");
+    v.setString("big.2", "z");
+    v.setString("big.01", "not an element");
+    v.setString("big.name", "not an element");
+    v.pushLocalFrame();
+    v.topLocalFrame()->setString("big.1", "y");
+    var({{"name", "s"}, {"system", "implode"}, {"source", "big"}});
+    EXPECT_EQ(get("s"), "x,y,z");
+    v.popLocalFrame();
+    // Elements at or past the size are not part of the array.
+    v.setString("big.size", "2");
+    var({{"name", "s"}, {"system", "implode"}, {"source", "big"}});
+    EXPECT_EQ(get("s"), "x");
+}
+
 TEST_F(VarTag, VarExistAskedOfTheFramesAndDelete) {
     CVantrelVariables& v = engine->variables();
     v.setString("own", "1");

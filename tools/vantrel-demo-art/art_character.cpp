@@ -71,8 +71,10 @@ CCanvas drawCharacter(bool smiling) {
 
     // Sleeves, then the dress over them.
     const float sleeveWidth = 48;
-    for (const auto& [a, b] : {std::pair<CVec2, CVec2>{{84, 292}, {60, 530}},
+    for (const auto& sleeve : {std::pair<CVec2, CVec2>{{84, 292}, {60, 530}},
                                std::pair<CVec2, CVec2>{mirror({84, 292}), mirror({60, 530})}}) {
+        // Plain copies: clang before 16 cannot capture structured bindings in a lambda.
+        const CVec2 a = sleeve.first, b = sleeve.second;
         part(
             canvas, std::min(a.x, b.x) - 26, a.y - 26, std::max(a.x, b.x) + 26, kHeight,
             [=](float x, float y) { return segmentDistance(x, y, a, b) - sleeveWidth / 2; },

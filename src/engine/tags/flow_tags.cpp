@@ -26,6 +26,7 @@ void CVantrel::tagJump(CScriptBlock& block, bool) {
 void CVantrel::tagCall(CScriptBlock& block, bool) {
     const std::string file(block.get("file"));
     const std::string label(block.get("label"));
+    if (callStackFull(block)) return;
     if (call(file, label))
         log(1, kPlaceNotFound, logText(m_caret.file).c_str(), block.line(),
             logText(block.name()).c_str(), logText(file).c_str(), logText(label).c_str());
@@ -41,8 +42,26 @@ void CVantrel::tagExit(CScriptBlock&, bool) {
 
 void CVantrel::tagIf(CScriptBlock& block, bool replay) {
     if (block.getInt("estimate") != 0) return;
+    if (m_walkingIfChain) {
+        // An `elseif` dispatched by the walk below: the walk goes on.
+        m_ifBranchFalse = true;
+        return;
+    }
+    // Each `elseif` is dispatched like any tag (its `$` values, the trace),
+    // but from this loop, so that a chain of any length uses no stack.
+    m_walkingIfChain = true;
+    CScriptBlock branch;
+    while (nextIfBranch(branch)) {
+        m_ifBranchFalse = false;
+        dispatch(std::move(branch), replay);
+        if (!m_ifBranchFalse) break;
+    }
+    m_walkingIfChain = false;
+}
+
+bool CVantrel::nextIfBranch(CScriptBlock& branch) {
     const ScriptBlockList* blocks = currentBlocks();
-    if (!blocks) return;
+    if (!blocks) return false;
     int depth = 0;
     for (size_t i = m_caret.index; i < blocks->size(); ++i) {
         const std::string_view name = (*blocks)[i].name();
@@ -51,21 +70,21 @@ void CVantrel::tagIf(CScriptBlock& block, bool replay) {
         } else if (name == "/if") {
             if (depth == 0) {
                 m_caret.index = static_cast<unsigned>(i + 1);
-                return;
+                return false;
             }
             --depth;
         } else if (depth == 0 && name == "else") {
             m_caret.index = static_cast<unsigned>(i + 1);
-            return;
+            return false;
         } else if (depth == 0 && name == "elseif") {
             m_caret.index = static_cast<unsigned>(i + 1);
-            CScriptBlock branch = (*blocks)[i];
+            branch = (*blocks)[i];
             branch.setName("if");
-            dispatch(std::move(branch), replay);
-            return;
+            return true;
         }
     }
     m_caret.index = static_cast<unsigned>(blocks->size());
+    return false;
 }
 
 // Moves the position past the block `close` that matches, counting nested

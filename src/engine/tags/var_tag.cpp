@@ -2,8 +2,11 @@
 // character sets.
 #include "engine/tags/var_tag.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
+#include <string_view>
 
 #include "base/text_encoding.h"
 #include "engine/vantrel.h"
@@ -180,10 +183,34 @@ void CVarTag::implode() {
     const std::string source(m_block.get("source"));
     const std::string delimiter = text("delimiter", ",");
     const int32_t count = m_variables.getNumber(source + ".size");
+    // Only the elements that exist are walked, in index order: the size is
+    // whatever the script says and may be far larger than the array.
+    std::set<int32_t> indices;
+    const std::string prefix = source + ".";
+    auto collect = [&](const CVariables::Table& table) {
+        for (const auto& entry : table) {
+            const std::string& name = entry.first;
+            if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const std::string_view digits = std::string_view(name).substr(prefix.size());
+            int32_t index = 0;
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            // Only the canonical decimal form names an element ("1", not "01").
+            if (error != std::errc() || end != digits.data() + digits.size() || index < 0 ||
+                index >= count || std::to_string(index) != digits)
+                continue;
+            indices.insert(index);
+        }
+    };
+    collect(m_variables.variables());
+    if (CVantrelVariables* frame = m_variables.topLocalFrame()) collect(frame->variables());
     std::string joined;
-    for (int32_t i = 0; i < count; ++i) {
-        if (i > 0) joined += delimiter;
-        joined += m_variables.getString(source + "." + std::to_string(i));
+    bool first = true;
+    for (const int32_t index : indices) {
+        if (!first) joined += delimiter;
+        first = false;
+        joined += m_variables.getString(prefix + std::to_string(index));
     }
     m_variables.setString(m_name, joined);
 }

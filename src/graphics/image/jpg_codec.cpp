@@ -6,6 +6,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -22,6 +24,17 @@ namespace {
 constexpr long kMaxFileSize = 256L << 20;
 // Rows handed to libjpeg per call (its merged upsampler makes two at a time).
 constexpr int kRowsPerRead = 16;
+// libjpeg's own memory (the whole-picture coefficient buffers of progressive
+// files) may use this much, plus kMemoryPerFileByte for every byte of the
+// file: a smooth 16384x16384 progressive picture needs about 800 MB and is
+// several hundred kilobytes long. A decode that needs more is refused.
+constexpr long kMemoryBase = 64L << 20;
+constexpr long kMemoryPerFileByte = 1024;
+// Pixels a file may claim beyond what its bytes can code: every 8x8 block of
+// the full-resolution component costs at least one bit, so one byte codes at
+// most 512 pixels.
+constexpr uint64_t kFreePixels = uint64_t(4096) * 4096;
+constexpr uint64_t kPixelsPerFileByte = 512;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -31,9 +44,14 @@ struct ErrorManager {
 
 [[noreturn]] void Fail(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    char text[JMSG_LENGTH_MAX];
-    cinfo->err->format_message(cinfo, text);
-    log(1, "画像 %s を読めません (JPEG): %s", err->name, text);
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) {
+        // libjpeg asks for a backing store once its memory limit is reached.
+        log(1, "画像 %s を読めません (JPEG): 展開に必要なメモリが多すぎます", err->name);
+    } else {
+        char text[JMSG_LENGTH_MAX];
+        cinfo->err->format_message(cinfo, text);
+        log(1, "画像 %s を読めません (JPEG): %s", err->name, text);
+    }
     longjmp(err->jump, 1);
 }
 
@@ -77,14 +95,31 @@ bool TooLarge(const jpeg_decompress_struct& cinfo, const char* name) {
     return true;
 }
 
+// Refuses a picture larger than its file can code before any pixel is
+// allocated.
+bool TooLargeForFile(const jpeg_decompress_struct& cinfo, size_t fileSize, const char* name) {
+    const uint64_t pixels = uint64_t(cinfo.image_width) * uint64_t(cinfo.image_height);
+    if (pixels <= kFreePixels + uint64_t(fileSize) * kPixelsPerFileByte) return false;
+    log(1, "画像 %s のデータが大きさ (%ux%u) に対して足りません", name, unsigned(cinfo.image_width),
+        unsigned(cinfo.image_height));
+    return true;
+}
+
+void LimitMemory(jpeg_decompress_struct& cinfo, size_t fileSize) {
+    const uint64_t limit = uint64_t(kMemoryBase) + uint64_t(fileSize) * kMemoryPerFileByte;
+    cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(limit, uint64_t(LONG_MAX)));
+}
+
 bool RunDecode(DecodeJob& job) {
     if (setjmp(job.error.jump)) return true;
     jpeg_decompress_struct& main = job.main;
     jpeg_create_decompress(&main);
     job.mainCreated = true;
+    LimitMemory(main, job.size);
     jpeg_mem_src(&main, job.data, static_cast<unsigned long>(job.size));
     jpeg_read_header(&main, TRUE);
-    if (TooLarge(main, job.error.name)) return true;
+    if (TooLarge(main, job.error.name) || TooLargeForFile(main, job.size, job.error.name))
+        return true;
     const JDIMENSION width = main.image_width, height = main.image_height;
 
     const bool withAlpha = job.alphaData != nullptr;
@@ -93,6 +128,7 @@ bool RunDecode(DecodeJob& job) {
         alpha.err = &job.error.pub;
         jpeg_create_decompress(&alpha);
         job.alphaCreated = true;
+        LimitMemory(alpha, job.alphaSize);
         jpeg_mem_src(&alpha, job.alphaData, static_cast<unsigned long>(job.alphaSize));
         jpeg_read_header(&alpha, TRUE);
         if (alpha.num_components != 1 || alpha.image_width != width ||

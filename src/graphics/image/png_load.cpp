@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,6 +21,9 @@ namespace {
 // Bytes are taken from the file in blocks of this size: libpng asks for a few
 // bytes at a time around every chunk.
 constexpr size_t kReadBlock = 64 * 1024;
+// Ancillary chunks (texts, palettes, unknown chunks) kept per image; later
+// ones are skipped with a warning. Real images carry a handful.
+constexpr png_uint_32 kMaxCachedChunks = 1000;
 
 struct ReadState {
     CFile* file = nullptr;
@@ -31,7 +35,25 @@ struct ReadState {
     std::vector<png_bytep>* rows = nullptr;
     bool initialised = false;
     bool locked = false;
+    // Largest block libpng may allocate: the file's size plus kAllocationSlack.
+    size_t allocationLimit = 0;
 };
+
+// libpng's own buffers (rows, zlib state) beyond the file's bytes.
+constexpr size_t kAllocationSlack = 1 << 20;
+
+// libpng allocates a chunk's whole length before reading it. A block larger
+// than the file itself (plus slack for libpng's rows) is refused: libpng then
+// skips the chunk with a warning, reaches the end of the file and fails.
+png_voidp LimitedMalloc(png_structp png, png_alloc_size_t size) {
+    const auto* state = static_cast<const ReadState*>(png_get_mem_ptr(png));
+    if (state && size > state->allocationLimit) return nullptr;
+    return std::malloc(size);
+}
+
+void LimitedFree(png_structp, png_voidp block) {
+    std::free(block);
+}
 
 void ReadError(png_structp png, png_const_charp message) {
     auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
@@ -121,6 +143,10 @@ bool ReadPng(png_structp png, png_infop info, ReadState& state) {
     if (setjmp(png_jmpbuf(png))) return true;
     png_set_read_fn(png, &state, ReadBytes);
     png_set_user_limits(png, kMaxImageDimension, kMaxImageDimension);
+    // No chunk is larger than the file that holds it (see LimitedMalloc); the
+    // same limit bounds what a compressed text or colour profile may inflate to.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(state.allocationLimit - kAllocationSlack + 1));
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
@@ -195,13 +221,17 @@ bool CPng::Load(ISurface* surface, CFile& file) {
     std::vector<png_bytep> rows;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kReadBlock]);
     if (!block) return true;
+    const long fileSize = file.size();
+    if (fileSize < 0) return true;
     ReadState state;
+    state.allocationLimit = size_t(fileSize) + kAllocationSlack;
     state.file = &file;
     state.block = block.get();
     state.surface = surface;
     state.texts = &m_texts;
     state.rows = &rows;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, ReadError, ReadWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, ReadError,
+                                               ReadWarning, &state, LimitedMalloc, LimitedFree);
     if (!png) return true;
     png_infop info = png_create_info_struct(png);
     if (!info) {

@@ -76,7 +76,7 @@ CLinkableTextRenderer::CLinkableTextRenderer(const CLinkableTextRenderer& other,
       m_action(other.m_action) {
     if (!copyState) return;
     for (const LinkPtr& link : other.m_links) {
-        auto copy = std::make_shared<COneLink>(this, link->m_record);
+        auto copy = std::make_shared<COneLink>(link->m_record);
         for (const LinkCharPtr& c : link->m_chars) {
             const auto found = map.find(c.get());
             if (found == map.end()) continue;
@@ -98,7 +98,7 @@ DisplayObjectPtr CLinkableTextRenderer::Clone(bool copyState) {
 
 void CLinkableTextRenderer::beginLink(const CScriptBlock& record) {
     endLink();
-    m_links.push_back(std::make_shared<COneLink>(this, record));
+    m_links.push_back(std::make_shared<COneLink>(record));
     m_linkOpen = true;
 }
 

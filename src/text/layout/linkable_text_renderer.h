@@ -56,8 +56,7 @@ class CLinkableTextRenderer : public CTextRenderer {
     // One link: its characters and the handler record a click runs.
     class COneLink {
       public:
-        COneLink(CLinkableTextRenderer* renderer, CScriptBlock record)
-            : m_renderer(renderer), m_record(std::move(record)) {}
+        explicit COneLink(CScriptBlock record) : m_record(std::move(record)) {}
 
         const std::vector<LinkCharPtr>& getChars() const { return m_chars; }
         const CScriptBlock& getRecord() const { return m_record; }
@@ -65,7 +64,6 @@ class CLinkableTextRenderer : public CTextRenderer {
 
       private:
         friend class CLinkableTextRenderer;
-        CLinkableTextRenderer* m_renderer;
         std::vector<LinkCharPtr> m_chars;
         CScriptBlock m_record;
         bool m_hover = false;
