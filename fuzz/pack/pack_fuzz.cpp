@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = fuzz::split(fuzz::asText(data, size), "PART:", 4);
     const std::string archive = fuzz::writeFile("game.pfs", parts[0]);
     for (size_t i = 1; i < parts.size(); ++i) {
-        char suffix[8];
+        char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%03zu", i - 1);
         fuzz::writeFile(std::string("game.pfs") + suffix, parts[i]);
     }

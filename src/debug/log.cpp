@@ -83,7 +83,8 @@ void CLogSink::write(int level, const char* format, va_list args) {
     // their depth as a number after that indentation.
     const int depth = m_depth ? m_depth() : 0;
     std::string line;
-    line.reserve(kFormatLimit);
+    // Only what this line needs: the indentation, a depth number and the text.
+    line.reserve(std::min<size_t>(kFormatLimit, 2 * kMaxIndentDepth + 16 + length));
     line.append(2 * static_cast<size_t>(std::clamp(depth, 0, kMaxIndentDepth)), ' ');
     if (depth > kMaxIndentDepth) {
         line += '(';
