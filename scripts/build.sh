@@ -20,6 +20,10 @@ done
 # An include that reaches up a layer fails the build before anything compiles.
 bash scripts/check-layers.sh
 
+# Compiler results are shared between checkouts of the project: ccache sees
+# paths relative to the checkout, so a fresh clone reuses what another built.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 if [ ! -f "$dir/CMakeCache.txt" ]; then
