@@ -13,9 +13,7 @@ build_args=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   build_args+=(--sanitize)
-  # System libraries have no frame pointers: the slow unwinder records whole
-  # stacks, which the leak suppressions match by function.
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:fast_unwind_on_malloc=0"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
