@@ -17,6 +17,7 @@ layers=(
   "updater"
   "script"
   "variable"
+  "lua"
   "graphics graphics/tween graphics/image graphics/layer graphics/software graphics/gl"
   "sound"
   "text text/layout text/message"
@@ -24,7 +25,7 @@ layers=(
   "save"
   "platform"
   "input"
-  "engine engine/tags"
+  "engine engine/tags engine/lua"
   "app"
 )
 

@@ -68,6 +68,9 @@ Table buildTable() {
     add("jump", {{"file", Kind::kScenarioFile}, {"label", Kind::kLabel}});
     add("call", {{"file", Kind::kScenarioFile}, {"label", Kind::kLabel}});
     add("lua", plain({"script"}));
+    // Every parameter goes to the Lua function.
+    add("calllua", plain({"function"}));
+    t["calllua"].anyParameter = true;
     add("callnative", plain({"module", "method", "param", "result"}));
     add("caption", plain({"data"}));
     add("openbrowser", plain({"url"}));

@@ -7,6 +7,7 @@
 #include "base/dynamic_variables.h"
 #include "base/text_encoding.h"
 #include "debug/log.h"
+#include "engine/lua/clua.h"
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
 #include "graphics/tween/tween.h"
@@ -56,7 +57,8 @@ CVantrel::CVantrel(CGameWindow* window)
     attachLayerInput();
     // The sound back end (a silent output until the window chooses one).
     resetSound();
-    // Backlog, HTTP, Lua and dialog: each is created here.
+    // Backlog, HTTP and dialog: each is created here.
+    startLua();
     // The key configuration is a member with its defaults.
     // String literals of expressions are written between apostrophes.
     m_variables.addQuoteCharacter('\'');
@@ -66,6 +68,8 @@ CVantrel::CVantrel(CGameWindow* window)
 }
 
 CVantrel::~CVantrel() {
+    // Lua first: nothing it still runs while closing reaches the engine.
+    m_lua.reset();
     CLogSink::instance().setDepthProvider(nullptr);
     detachLayerInput();
 }
@@ -86,6 +90,7 @@ void CVantrel::registerTags() {
     addTag("return", &CVantrel::tagReturn);              // 5
     addTag("exit", &CVantrel::tagExit);                  // 6
     addTag("lua", &CVantrel::tagLua);                    // 7
+    addTag("calllua", &CVantrel::tagCallLua);            // 8
     addTag("callnative", &CVantrel::tagCallNative);      // 9
     addTag("caption", &CVantrel::tagCaption);            // 14
     addTag("statusbar", &CVantrel::tagIgnored);          // 15
@@ -645,19 +650,6 @@ void CVantrel::fadeInLayer(const std::string& name) {
 
 void CVantrel::setLayerVisible(const std::string& name, bool visible) {
     if (VantrelLayerPtr node = m_rootLayer->GetLayer(name)) node->SetVisible(visible);
-}
-
-bool CVantrel::luaTagFilter(CScriptBlock&) {
-    // Lua: the tag filter sees the block here; an error is logged as
-    // "[Lua] TagFilter %s: %s" and the block still runs. True: consumed.
-    return false;
-}
-
-void CVantrel::runLuaHook(std::string& function, const char* what) {
-    if (function.empty()) return;
-    // Lua: the bridge calls the function here; an error is logged at level 1
-    // as "[Lua] <what> <function>: <message>" and the hook is cleared.
-    (void)what;
 }
 
 void CVantrel::writeSystemData(bool) {

@@ -25,6 +25,7 @@
 namespace vantrel {
 
 class CGameWindow;
+class CLua;
 class CSoundLoaders;
 class CSoundManager;
 class IAudioDevice;
@@ -55,6 +56,8 @@ class ISurfaceManager;
 class CVantrel {
     // The `var` tag's functions read the engine's state.
     friend class CVarTag;
+    // Lua reads and moves the script position and sets the handler names.
+    friend class CLua;
 
   public:
     // Engine status codes.
@@ -259,6 +262,12 @@ class CVantrel {
     const std::shared_ptr<CVantrelLayer>& rootLayer() const { return m_rootLayer; }
     CSaveData& saveData() { return m_saveData; }
 
+    // Calls the Lua save or load handler with {file = file}; a failure is
+    // logged as "[Lua] <label> <handler>: <error>" and clears the handler.
+    void runLuaFileHook(std::string& handler, const char* label, const std::string& file);
+    // The Lua bridge (lives as long as the engine).
+    CLua& lua() { return *m_lua; }
+
     // Runs `call` at the start of the next frame.
     void callNextFrame(std::function<void()> call);
 
@@ -358,8 +367,13 @@ class CVantrel {
     void fadeOutLayer(const std::string& name);
     void fadeInLayer(const std::string& name);
     void setLayerVisible(const std::string& name, bool visible);
+    // Lua (lua/vantrel_lua.cpp): the interpreter, the tag filter, the
+    // hooks. A failing handler is logged as "[Lua] <label> <name>: <error>"
+    // and cleared.
+    void startLua();
     bool luaTagFilter(CScriptBlock& block);
     void runLuaHook(std::string& function, const char* what);
+    void callLuaHandler(std::string& handler, const char* label, const CScriptBlock& parameters);
     void writeSystemData(bool force);
     void saveState(const char* file, bool withBacklog);
 
@@ -394,6 +408,7 @@ class CVantrel {
     void tagVar(CScriptBlock& block, bool replay);
     // Engine commands (engine_tags.cpp).
     void tagLua(CScriptBlock& block, bool replay);
+    void tagCallLua(CScriptBlock& block, bool replay);
     void tagCallNative(CScriptBlock& block, bool replay);
     void tagCaption(CScriptBlock& block, bool replay);
     void tagIgnored(CScriptBlock& block, bool replay);
@@ -657,8 +672,10 @@ class CVantrel {
     std::set<std::string> m_tweenGroupIds;
     int m_tweenGroupSync = -1;
 
-    // Lua (coming): the hooks on entering a frame, entering and leaving a
-    // click wait; the save and load handler names.
+    // Lua (engine/lua/): the interpreter and the object Lua sees; the hooks
+    // on entering a frame, entering and leaving a click wait; the save and
+    // load handler names (the one place these names live).
+    std::unique_ptr<CLua> m_lua;
     std::string m_luaOnEnterFrame;
     std::string m_luaOnClickWaitIn;
     std::string m_luaOnClickWaitOut;
