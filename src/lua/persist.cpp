@@ -125,6 +125,7 @@ void writeTable(Writer& w, int depth) {
         writeValue(w, depth + 1);  // the value
         lua_pop(L, 1);
     }
+    putByte(w, pluto::kNil);  // no key is nil: the end of the entries
     if (lua_getmetatable(L, table)) {
         writeValue(w, depth + 1);
         lua_pop(L, 1);
