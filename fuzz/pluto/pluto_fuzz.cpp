@@ -1,9 +1,8 @@
 // pluto.unpersist on any text. A text that reads is persisted again, so the
 // writer sees every shape the reader can build. Functions are loaded but
 // never called.
-#include <lua.hpp>
-
 #include <cstdint>
+#include <lua.hpp>
 
 #include "lua/pluto.h"
 

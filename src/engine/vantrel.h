@@ -374,6 +374,8 @@ class CVantrel {
     bool luaTagFilter(CScriptBlock& block);
     void runLuaHook(std::string& function, const char* what);
     void callLuaHandler(std::string& handler, const char* label, const CScriptBlock& parameters);
+    // The bridge's last error for the log (UTF-8).
+    std::string luaError() const;
     void writeSystemData(bool force);
     void saveState(const char* file, bool withBacklog);
 

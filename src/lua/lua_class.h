@@ -37,6 +37,8 @@ struct Method {
     const char* wrongArgumentMessage;
     // Reads its argument at index 2, pushes its results and returns their count.
     int (T::*call)(lua_State* L);
+    // A wrong argument returns an empty table instead of nothing.
+    bool emptyTableOnWrongArgument = false;
 };
 
 // Whether the value at `index` fits `kind`.
@@ -113,7 +115,9 @@ class LuaClass {
         T& self = *box->object;
         if (!argumentFits(L, 2, method->argument)) {
             self.wrongArgument(method->wrongArgumentMessage);
-            return 0;
+            if (!method->emptyTableOnWrongArgument) return 0;
+            lua_newtable(L);
+            return 1;
         }
         const int base = lua_gettop(L);
         try {

@@ -1,15 +1,14 @@
 // pluto.persist and pluto.unpersist: round trips of every kind of value they
 // write, the values they refuse, and damaged texts, which must all end in a
 // Lua error.
+#include "lua/pluto.h"
+
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
 #include <cstring>
+#include <lua.hpp>
 #include <string>
 #include <vector>
-
-#include "lua/pluto.h"
 
 namespace vantrel {
 namespace {
@@ -89,7 +88,8 @@ TEST_F(Pluto, TablesKeepSharedReferencesCyclesMetatablesAndExactValues) {
             assert(pluto.unpersist({}, pluto.persist({}, v)) == v)
         end
         assert(pluto.unpersist({}, pluto.persist({}, nil)) == nil)
-    )"), "");
+    )"),
+              "");
 }
 
 TEST_F(Pluto, FunctionsKeepTheirCodeUpvaluesAndEnvironment) {
@@ -116,7 +116,8 @@ TEST_F(Pluto, FunctionsKeepTheirCodeUpvaluesAndEnvironment) {
         assert(g() == "aaa")
         local own = setfenv(function() return value end, {value = "own"})
         assert(pluto.unpersist({}, pluto.persist({}, own))() == "own")
-    )"), "");
+    )"),
+              "");
 }
 
 TEST_F(Pluto, PermanentsStandForObjectsByIdentity) {
@@ -128,7 +129,8 @@ TEST_F(Pluto, PermanentsStandForObjectsByIdentity) {
         assert(u.p == print and u.again == print and u.out == io.stdout and u.co == co)
         local ok, err = pcall(pluto.unpersist, {print = print, [1] = io.stdout}, text)
         assert(not ok and err:find("permanent"), err)
-    )"), "");
+    )"),
+              "");
 }
 
 TEST_F(Pluto, ValuesThatCannotBeWrittenGiveAClearError) {
@@ -143,15 +145,14 @@ TEST_F(Pluto, ValuesThatCannotBeWrittenGiveAClearError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        const std::string error =
-            run(std::string("local ok, err = pcall(pluto.persist, {}, ") + c.value +
-                ") assert(not ok) error(err, 0)");
+        const std::string error = run(std::string("local ok, err = pcall(pluto.persist, {}, ") +
+                                      c.value + ") assert(not ok) error(err, 0)");
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     // A chain deeper than the limit is refused, not a crash.
-    const std::string error = run(
-        "local t = {} for i = 1, 5000 do t = {t} end "
-        "local ok, err = pcall(pluto.persist, {}, t) assert(not ok) error(err, 0)");
+    const std::string error =
+        run("local t = {} for i = 1, 5000 do t = {t} end "
+            "local ok, err = pcall(pluto.persist, {}, t) assert(not ok) error(err, 0)");
     EXPECT_NE(error.find("nested more than"), std::string::npos) << error;
 }
 
@@ -160,7 +161,8 @@ TEST_F(Pluto, DamagedTextsEndInALuaError) {
         local up = 5
         sample = {1, "two", {3}, f = function(x) return x + up end, n = 1.5}
         sample.self = sample
-    )"), "");
+    )"),
+              "");
     const std::string good = persistGlobal("sample");
     ASSERT_EQ(unpersist(good), "");
 
@@ -188,12 +190,13 @@ TEST_F(Pluto, DamagedTextsEndInALuaError) {
         {"trailing bytes", magic + std::string("\x00\x00", 2), "bytes follow the value"},
         {"string longer than the text", magic + "\x04\xFF\xFF\xFF\xFF\x0F" + "abc",
          "a length runs past its end"},
-        {"varint too long", magic + "\x04\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F",
-         "too large"},
-        {"reference before any object", magic + std::string("\x07\x00", 2), "names no earlier object"},
-        {"reference ahead", magic + std::string("\x05\x04\x01k\x07\x05\x00\x00", 8), "names no earlier object"},
-        {"NaN key", magic + "\x05\x03" + std::string("\x00\x00\x00\x00\x00\x00\xF8\x7F", 8) + "\x02",
-         "NaN"},
+        {"varint too long", magic + "\x04\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", "too large"},
+        {"reference before any object", magic + std::string("\x07\x00", 2),
+         "names no earlier object"},
+        {"reference ahead", magic + std::string("\x05\x04\x01k\x07\x05\x00\x00", 8),
+         "names no earlier object"},
+        {"NaN key",
+         magic + "\x05\x03" + std::string("\x00\x00\x00\x00\x00\x00\xF8\x7F", 8) + "\x02", "NaN"},
         {"metatable not a table", magic + std::string("\x05\x00\x02", 3), "metatable"},
         {"function of junk", magic + "\x06\x03xyz", "code is not valid"},
         {"function length past the end", magic + "\x06\x7F", "a length runs past its end"},

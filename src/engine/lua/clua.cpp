@@ -43,7 +43,7 @@ const lua::Method<CLua> kMethods[] = {
     {"getScriptStack", ArgKind::kNone, nullptr, &CLua::getScriptStack},
     {"setScriptStack", ArgKind::kTable, "setScriptStackメソャhの引数が不正です",
      &CLua::setScriptStack},
-    {"getScriptBlock", ArgKind::kTable, kBlockArgument, &CLua::getScriptBlock},
+    {"getScriptBlock", ArgKind::kTable, kBlockArgument, &CLua::getScriptBlock, true},
     {"setEventHandler", ArgKind::kTable, "setEventHandlerメソャhの引数が不正です",
      &CLua::setEventHandler},
     {"isPush", ArgKind::kNumber, "isPushメソャhの引数が不正です", &CLua::isPush},
@@ -171,6 +171,7 @@ void CLua::pushSelf(lua_State* L) const {
 
 void CLua::takeError(lua_State* L) {
     const char* text = lua_tostring(L, -1);
+    m_lastErrorFromLua = true;
     if (text)
         m_lastError = text;
     else
@@ -206,7 +207,7 @@ bool CLua::callFunction(const std::string& name, const CScriptBlock& parameters)
     }
     const bool found = lua_toboolean(L, -1);
     lua_settop(L, top);
-    if (!found) m_lastError = kFunctionNotFound;
+    if (!found) setError(kFunctionNotFound);
     return !found;
 }
 
@@ -242,7 +243,7 @@ int CLua::include(lua_State* L) {
     // Then the game's files: folders and pack archives.
     std::string content;
     if (readGameFile(file, content)) {
-        m_lastError = kIncludeNotFound;
+        setError(kIncludeNotFound);
         return 0;
     }
     const std::string chunkName = "@" + file;
@@ -371,7 +372,7 @@ int CLua::getScriptBlock(lua_State* L) {
     lua_pushstring(L, "index");
     lua_rawget(L, 2);
     if (lua_type(L, -2) != LUA_TSTRING || lua_type(L, -1) != LUA_TNUMBER) {
-        m_lastError = kBlockArgument;
+        setError(kBlockArgument);
         lua_newtable(L);
         return 1;
     }
@@ -381,7 +382,7 @@ int CLua::getScriptBlock(lua_State* L) {
     if (m_engine) blocks = m_engine->scenarios().blocks(file);
     if (!blocks || !(index >= 0) || index >= static_cast<lua_Number>(blocks->size()) ||
         index != std::floor(index)) {
-        m_lastError = kBlockNotFound;
+        setError(kBlockNotFound);
         lua_newtable(L);
         return 1;
     }

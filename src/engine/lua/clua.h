@@ -30,6 +30,9 @@ class CLua {
     CLua& operator=(const CLua&) = delete;
 
     const std::string& lastError() const { return m_lastError; }
+    // Whether lastError came from Lua (and may quote script text in the
+    // scenario character set) rather than from the bridge's own messages.
+    bool lastErrorFromLua() const { return m_lastErrorFromLua; }
     lua_State* state() const { return m_state; }
 
     // Loads `text` as a chunk and runs it.
@@ -65,8 +68,8 @@ class CLua {
     int getMousePoint(lua_State* L);
 
     // Called by the binding.
-    void wrongArgument(const char* message) { m_lastError = message; }
-    void internalError(const char* message) { m_lastError = message; }
+    void wrongArgument(const char* message) { setError(message); }
+    void internalError(const char* message) { setError(message); }
 
     static const char* const kFunctionNotFound;
     static const char* const kIncludeNotFound;
@@ -78,6 +81,11 @@ class CLua {
     explicit CLua(Detached) {}
     static CLua* makeDetached();
 
+    // Records one of the bridge's own messages.
+    void setError(const char* message) {
+        m_lastError = message;
+        m_lastErrorFromLua = false;
+    }
     // Pushes the engine's object.
     void pushSelf(lua_State* L) const;
     // Takes the error value at the top into lastError and pops it.
@@ -86,6 +94,7 @@ class CLua {
     CScriptBlock blockFromArgument(lua_State* L) const;
 
     std::string m_lastError;
+    bool m_lastErrorFromLua = false;
     lua_State* m_state = nullptr;
     CVantrel* m_engine = nullptr;
     int m_tagFilter = LUA_REFNIL;  // registry reference; LUA_REFNIL for nil

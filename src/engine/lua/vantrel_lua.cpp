@@ -11,24 +11,27 @@ void CVantrel::startLua() {
     // The script of every `lua` block runs once, when its file is read.
     m_scenarios.setLuaRunner([this](const std::string& script, std::string& error) {
         if (!m_lua->doString(script)) return false;
-        error = logText(m_lua->lastError());
+        error = luaError();
         return true;
     });
+}
+
+std::string CVantrel::luaError() const {
+    const std::string& error = m_lua->lastError();
+    return m_lua->lastErrorFromLua() ? logText(error) : error;
 }
 
 void CVantrel::tagCallLua(CScriptBlock& block, bool) {
     // Every parameter, `function` included, goes to the function.
     if (m_lua->callFunction(std::string(block.get("function")), block))
-        log(1, "%s(%d): [Lua] %s", logText(m_caret.file).c_str(), block.line(),
-            logText(m_lua->lastError()).c_str());
+        log(1, "%s(%d): [Lua] %s", logText(m_caret.file).c_str(), block.line(), luaError().c_str());
 }
 
 bool CVantrel::luaTagFilter(CScriptBlock& block) {
     if (!m_lua->hasTagFilter()) return false;
     bool skip = false;
     if (m_lua->filterTag(block, skip)) {
-        log(1, "[Lua] TagFilter %s: %s", logText(block.name()).c_str(),
-            logText(m_lua->lastError()).c_str());
+        log(1, "[Lua] TagFilter %s: %s", logText(block.name()).c_str(), luaError().c_str());
         return false;
     }
     return skip;
@@ -41,7 +44,7 @@ void CVantrel::callLuaHandler(std::string& handler, const char* label,
     // the name that failed.
     const std::string name = handler;
     if (!m_lua->callFunction(name, parameters)) return;
-    log(1, "[Lua] %s %s: %s", label, logText(name).c_str(), logText(m_lua->lastError()).c_str());
+    log(1, "[Lua] %s %s: %s", label, logText(name).c_str(), luaError().c_str());
     if (handler == name) handler.clear();
 }
 
