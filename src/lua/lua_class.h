@@ -56,9 +56,12 @@ class LuaClass {
         s_name = name;
         luaL_newmetatable(L, name);  // the objects' metatable
         lua_newtable(L);             // the methods table
+        // Each method keeps its entry and the objects' metatable as upvalues,
+        // so that checking `self` reads no registry key.
         for (size_t i = 0; i < count; ++i) {
             lua_pushlightuserdata(L, const_cast<Method<T>*>(&methods[i]));
-            lua_pushcclosure(L, &LuaClass::trampoline, 1);
+            lua_pushvalue(L, -3);
+            lua_pushcclosure(L, &LuaClass::trampoline, 2);
             lua_setfield(L, -2, methods[i].name);
         }
         lua_pushvalue(L, -1);
@@ -108,7 +111,15 @@ class LuaClass {
 
     static int trampoline(lua_State* L) {
         const auto* method = static_cast<const Method<T>*>(lua_touserdata(L, lua_upvalueindex(1)));
-        Box* box = boxAt(L, 1);
+        Box* box = static_cast<Box*>(lua_touserdata(L, 1));
+        if (box) {
+            if (!lua_getmetatable(L, 1)) {
+                box = nullptr;
+            } else {
+                if (!lua_rawequal(L, -1, lua_upvalueindex(2))) box = nullptr;
+                lua_pop(L, 1);
+            }
+        }
         if (!box || !box->object)
             return luaL_error(L, "%s.%s: call it with ':' on a %s object", s_name, method->name,
                               s_name);

@@ -1,6 +1,7 @@
 #include "engine/lua/clua.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,6 +70,14 @@ std::string toString(lua_State* L, int index) {
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
     return text ? std::string(text, length) : std::string();
+}
+
+// The string at `index` (which must be a string: numbers would be
+// converted in place).
+std::string_view toView(lua_State* L, int index) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string_view(text, length);
 }
 
 // Pushes a table of the block's parameters (name -> string value).
@@ -273,22 +282,26 @@ int CLua::random(lua_State* L) {
 }
 
 CScriptBlock CLua::blockFromArgument(lua_State* L) const {
-    CScriptBlock block;
-    block.setLine(-1);
-    if (lua_type(L, 2) == LUA_TSTRING) {
-        block.setName(toString(L, 2));
-        return block;
-    }
+    if (lua_type(L, 2) == LUA_TSTRING) return CScriptBlock(toView(L, 2), -1);
+    // The command is the string at [1]; named first, so that the parameters
+    // are added to a block that already has its name.
+    lua_rawgeti(L, 2, 1);
+    CScriptBlock block(lua_type(L, -1) == LUA_TSTRING ? toView(L, -1) : std::string_view(), -1);
+    lua_pop(L, 1);
     lua_pushnil(L);
     while (lua_next(L, 2)) {
-        const int keyType = lua_type(L, -2);
-        const int valueType = lua_type(L, -1);
-        if (keyType == LUA_TNUMBER && lua_tonumber(L, -2) == 1 && valueType == LUA_TSTRING) {
-            block.setName(toString(L, -1));
-        } else if (keyType == LUA_TSTRING && valueType == LUA_TNUMBER) {
-            block.set(toString(L, -2), std::to_string(toInt(lua_tonumber(L, -1))));
-        } else if (keyType == LUA_TSTRING && valueType == LUA_TSTRING) {
-            block.set(toString(L, -2), toString(L, -1));
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            const int valueType = lua_type(L, -1);
+            if (valueType == LUA_TSTRING) {
+                block.set(toView(L, -2), toView(L, -1));
+            } else if (valueType == LUA_TNUMBER) {
+                // Numbers become integers written in decimal.
+                char digits[16];
+                const char* end =
+                    std::to_chars(digits, digits + sizeof digits, toInt(lua_tonumber(L, -1))).ptr;
+                block.set(toView(L, -2),
+                          std::string_view(digits, static_cast<size_t>(end - digits)));
+            }
         }
         lua_pop(L, 1);
     }
