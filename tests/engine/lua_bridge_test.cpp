@@ -233,6 +233,26 @@ TEST_F(LuaBridge, HandlersFileHooksAndReset) {
     check("assert(frames == 2 and savedFile == 'slot1.dat')");
 }
 
+TEST_F(LuaBridge, AHandlerThatReentersItselfEndsInOneLoggedError) {
+    start("[stop]\n");
+    // Entering the click wait from its own handler calls the handler again,
+    // until Lua refuses to nest deeper.
+    check(
+        "depth = 0 function again(L) depth = depth + 1 L:setScriptStatus(1) end "
+        "function setup(L) L:setEventHandler{onClickWaitIn = 'again'} end");
+    EXPECT_FALSE(lua().callFunction("setup", CScriptBlock()));
+    engine->setStatus(CVantrel::kClickWait);
+    const std::string log = CLogSink::instance().takeCaptured();
+    EXPECT_NE(log.find("[Lua] onClickWaitIn again: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Lua] onClickWaitIn again: "), log.rfind("[Lua] onClickWaitIn again: "));
+    check("assert(depth > 10)");
+    // The handler is gone.
+    check("depth = 0");
+    engine->setStatus(CVantrel::kRunning);
+    engine->setStatus(CVantrel::kClickWait);
+    check("assert(depth == 0)");
+}
+
 TEST_F(LuaBridge, AnObjectMadeFromLuaIsNotConnectedToTheEngine) {
     start("[stop]\n");
     check(
