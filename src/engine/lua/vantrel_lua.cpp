@@ -22,13 +22,14 @@ std::string CVantrel::luaError() const {
 }
 
 void CVantrel::tagCallLua(CScriptBlock& block, bool) {
+    if (!m_lua) return;
     // Every parameter, `function` included, goes to the function.
     if (m_lua->callFunction(std::string(block.get("function")), block))
         log(1, "%s(%d): [Lua] %s", logText(m_caret.file).c_str(), block.line(), luaError().c_str());
 }
 
 bool CVantrel::luaTagFilter(CScriptBlock& block) {
-    if (!m_lua->hasTagFilter()) return false;
+    if (!m_lua || !m_lua->hasTagFilter()) return false;
     bool skip = false;
     if (m_lua->filterTag(block, skip)) {
         log(1, "[Lua] TagFilter %s: %s", logText(block.name()).c_str(), luaError().c_str());
@@ -39,7 +40,8 @@ bool CVantrel::luaTagFilter(CScriptBlock& block) {
 
 void CVantrel::callLuaHandler(std::string& handler, const char* label,
                               const CScriptBlock& parameters) {
-    if (handler.empty()) return;
+    // No Lua any more while the engine is being destroyed.
+    if (handler.empty() || !m_lua) return;
     // The handler may replace itself while it runs: a failure clears only
     // the name that failed.
     const std::string name = handler;
