@@ -135,6 +135,28 @@ TEST(LuaScenario, FrameHandlerMovesALayerEveryFrame) {
     EXPECT_EQ(at20 - at10, 10) << "one pixel per frame";
 }
 
+TEST(LuaScenario, LuaStateOutlivesResetButItsHandlersDoNot) {
+    ScenarioGame game;
+    game.write("main.iet",
+               std::string(kSetVar) +
+                   "[lua]\nstarts, frames = 0, 0\n"
+                   "function tick(L) frames = frames + 1 end\n"
+                   "function start(L)\n"
+                   "  starts = starts + 1\n"
+                   "  set(L, 'starts', starts) set(L, 'frames', frames)\n"
+                   "  if starts == 1 then L:setEventHandler{onEnterFrame = 'tick'} end\n"
+                   "end\n[/lua]\n"
+                   "[calllua function=start]\n"
+                   "[if estimate=$starts==1][wait time=100][reset][/if]\n[stop]\n");
+    auto r = game.run(120);
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
+    EXPECT_EQ(r.var("starts"), "2") << "the lua block ran once; its globals survived reset";
+    // The frame handler ran during the wait only: reset removed it.
+    const int frames = std::stoi(r.var("frames"));
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 8);
+}
+
 TEST(LuaScenario, FailingHandlersAreLoggedOnceAndCleared) {
     ScenarioGame game;
     game.write(
