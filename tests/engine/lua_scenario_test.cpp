@@ -166,9 +166,9 @@ TEST(LuaScenario, FailingHandlersAreLoggedOnceAndCleared) {
         "function setup(L) L:setEventHandler{onEnterFrame = 'bad', onClickWaitIn = 'badwait'} "
         "end\n[/lua]\n"
         "[calllua function=setup]\n[@]\n[@]\n");
-    auto r = game.run(20, {"-input", (game.path() / "input.txt").string()});
+    // The click ends the first wait, so the handler has a second chance.
     game.write("input.txt", "5 click 10 10\n");
-    r = game.run(20, {"-input", (game.path() / "input.txt").string()});
+    auto r = game.run(20, {"-input", (game.path() / "input.txt").string()});
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_EQ(count(r.log, "[Lua] onEnterFrame bad: boom"), 1) << r.log;
     EXPECT_EQ(count(r.log, "[Lua] onClickWaitIn badwait: (error object is a table value)"), 1)
