@@ -50,7 +50,7 @@ class ISurfaceManager;
 // each through the tag table, until a handler asks to wait.
 //
 // Subsystems that are not part of the program yet (display stage and layer
-// tree, message layers, sound, save data, Lua, debug server and debugger
+// tree, message layers, sound, save data, debug server and debugger
 // channel, backlog, HTTP, native dialog) are marked where they plug in with
 // comments that begin with their name, such as "Sound:" or "Save data:".
 class CVantrel {
@@ -367,7 +367,7 @@ class CVantrel {
     void fadeOutLayer(const std::string& name);
     void fadeInLayer(const std::string& name);
     void setLayerVisible(const std::string& name, bool visible);
-    // Lua (lua/vantrel_lua.cpp): the interpreter, the tag filter, the
+    // Lua (engine/lua/vantrel_lua.cpp): the interpreter, the tag filter, the
     // hooks. A failing handler is logged as "[Lua] <label> <name>: <error>"
     // and cleared.
     void startLua();
@@ -410,7 +410,7 @@ class CVantrel {
     void tagVar(CScriptBlock& block, bool replay);
     // Engine commands (engine_tags.cpp).
     void tagLua(CScriptBlock& block, bool replay);
-    void tagCallLua(CScriptBlock& block, bool replay);
+    void tagCallLua(CScriptBlock& block, bool replay);  // in lua/vantrel_lua.cpp
     void tagCallNative(CScriptBlock& block, bool replay);
     void tagCaption(CScriptBlock& block, bool replay);
     void tagIgnored(CScriptBlock& block, bool replay);
