@@ -58,7 +58,7 @@ for name in "${targets[@]}"; do
   done
   options=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10
            -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$PWD/$findings/")
-  [ -f "fuzz/$name/$name.dict" ] && options+=(-dict="fuzz/$name/$name.dict")
+  [ -f "fuzz/$name/$name.dict" ] && options+=(-dict="$PWD/fuzz/$name/$name.dict")
   seeds=("$PWD/fuzz/$name/corpus")
   [ -d "fuzz/regressions/$name" ] && seeds+=("$PWD/fuzz/regressions/$name")
   echo "== $name: $seconds s" >&2

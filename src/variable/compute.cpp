@@ -125,15 +125,23 @@ CVariant* CCompute::findOrCreate(std::string_view name) {
     return findVariable(name);
 }
 
+CCompute::Scratch& CCompute::scratch() {
+    if (!m_scratch) m_scratch = std::make_unique<Scratch>();
+    return *m_scratch;
+}
+
 CVariant* CCompute::newTemporary() {
-    if (m_temporariesUsed == m_temporaries.size()) m_temporaries.emplace_back();
-    return &m_temporaries[m_temporariesUsed++];
+    std::deque<CVariant>& temporaries = scratch().temporaries;
+    if (m_temporariesUsed == temporaries.size()) temporaries.emplace_back();
+    return &temporaries[m_temporariesUsed++];
 }
 
 void CCompute::releaseTemporaries() {
-    for (size_t i = 0; i < m_temporariesUsed; ++i) m_temporaries[i].clear();
+    if (!m_scratch) return;
+    std::deque<CVariant>& temporaries = m_scratch->temporaries;
+    for (size_t i = 0; i < m_temporariesUsed; ++i) temporaries[i].clear();
     m_temporariesUsed = 0;
-    if (m_temporaries.size() > kKeptTemporaries) m_temporaries.resize(kKeptTemporaries);
+    if (temporaries.size() > kKeptTemporaries) temporaries.resize(kKeptTemporaries);
 }
 
 std::string CCompute::compute(std::string_view text) {
@@ -144,7 +152,7 @@ std::string CCompute::compute(std::string_view text) {
 
 bool CCompute::evaluate(std::string_view text, std::string& result) {
     // A nested call (from a derived class's lookup) works on levels of its own.
-    const int base = m_activeEvaluations > 0 ? static_cast<int>(m_levels.size()) : 0;
+    const int base = m_activeEvaluations > 0 ? static_cast<int>(scratch().levels.size()) : 0;
     struct Guard {
         CCompute& self;
         int savedBase;
@@ -174,8 +182,9 @@ std::string CCompute::expandParameter(std::string_view value) {
 CCompute::Operand CCompute::evaluateLevel(std::string_view text, size_t& pos, int depth) {
     constexpr Operand kFailed{nullptr, false};
     if (depth - m_depthBase > kMaxNesting) return kFailed;
-    if (static_cast<size_t>(depth) == m_levels.size()) m_levels.emplace_back();
-    Level& level = m_levels[depth];
+    std::deque<Level>& levels = scratch().levels;
+    if (static_cast<size_t>(depth) == levels.size()) levels.emplace_back();
+    Level& level = levels[depth];
     std::vector<Token>& tokens = level.tokens;
     tokens.clear();
     if (tokens.capacity() > kKeptLevelCapacity) {

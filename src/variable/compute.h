@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,15 +76,23 @@ class CCompute : public CVariables {
     CVariant* newTemporary();
     void releaseTemporaries();
 
+    // Working storage of evaluations, made by the first one: a store that
+    // never evaluates (a call's local variables) costs no more than its
+    // table, which keeps deep call stacks small.
+    struct Scratch {
+        // Every value one evaluation creates lives here until the outermost
+        // evaluation ends; the entries are reused by the next evaluation.
+        std::deque<CVariant> temporaries;
+        std::deque<Level> levels;
+    };
+    Scratch& scratch();
+
     std::set<unsigned char> m_quoteCharacters;
     bool m_isQuote[256] = {};
-    // Every value one evaluation creates lives here until the outermost
-    // evaluation ends; the entries are reused by the next evaluation.
-    std::deque<CVariant> m_temporaries;
+    std::unique_ptr<Scratch> m_scratch;
     size_t m_temporariesUsed = 0;
     int m_characterSetCode = kShiftJis;
 
-    std::deque<Level> m_levels;
     int m_activeEvaluations = 0;
     int m_depthBase = 0;  // first level of the running evaluation
 };

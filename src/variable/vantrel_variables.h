@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "variable/compute.h"
 
@@ -57,7 +58,7 @@ class CVantrelVariables : public CCompute {
     void pushLocalFrame();
     bool popLocalFrame();
     CVantrelVariables* topLocalFrame();
-    const std::deque<std::unique_ptr<CVantrelVariables>>& localFrames() const { return m_frames; }
+    const std::vector<std::unique_ptr<CVantrelVariables>>& localFrames() const { return m_frames; }
     void appendLocalFrame(std::unique_ptr<CVantrelVariables> frame);
 
     // The change flags of the "g." and "s." groups; taking one clears it.
@@ -88,7 +89,7 @@ class CVantrelVariables : public CCompute {
   private:
     void noteChange(std::string_view name);
 
-    std::deque<std::unique_ptr<CVantrelVariables>> m_frames;
+    std::vector<std::unique_ptr<CVantrelVariables>> m_frames;
     bool m_globalChanged = false;
     bool m_systemChanged = false;
 };
