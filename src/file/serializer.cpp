@@ -143,6 +143,7 @@ bool CSerializer::loadView(std::string_view bytes) {
 bool CSerializer::readIndex() {
     m_index.clear();
     m_position = 0;
+    m_damaged = false;
     if (!m_indexed) return true;
     uint32_t count = 0;
     if (!take32(count)) return false;
@@ -175,7 +176,7 @@ bool CSerializer::beginRead(uint32_t field) {
         [](uint32_t f, const std::pair<uint32_t, uint32_t>& e) { return f < e.first; });
     if (end == m_index.begin() || std::prev(end)->first != field) return false;
     const uint32_t offset = std::prev(end)->second;
-    if (offset > m_view.size()) return false;
+    if (offset > m_view.size()) return markDamaged();
     m_position = offset;
     return true;
 }
@@ -214,7 +215,13 @@ bool CSerializer::readInt(uint32_t field, int32_t& value) {
 }
 
 bool CSerializer::readUint32(uint32_t field, uint32_t& value) {
-    return beginRead(field) && take32(value);
+    if (!beginRead(field)) return false;
+    return take32(value) || markDamaged();
+}
+
+bool CSerializer::markDamaged() {
+    m_damaged = true;
+    return false;
 }
 
 bool CSerializer::readCount(uint32_t field, uint32_t& count) {
@@ -224,29 +231,37 @@ bool CSerializer::readCount(uint32_t field, uint32_t& count) {
     // Every element takes at least one byte.
     if (value > remaining()) {
         m_position = start;
-        return false;
+        return markDamaged();
     }
     count = value;
     return true;
 }
 
 bool CSerializer::readByte(uint32_t field, uint8_t& value) {
-    return beginRead(field) && take(&value, 1);
+    if (!beginRead(field)) return false;
+    return take(&value, 1) || markDamaged();
 }
 
 bool CSerializer::readString(uint32_t field, std::string& value) {
     std::string_view view;
-    if (!beginRead(field) || !takeView(view)) return false;
+    if (!beginRead(field)) return false;
+    if (!takeView(view)) return markDamaged();
     value.assign(view);
     return true;
 }
 
 CSerializer* CSerializer::openChild(uint32_t field) {
-    if (m_depth >= kMaxDepth) return nullptr;
     std::string_view bytes;
-    if (!beginRead(field) || !takeView(bytes)) return nullptr;
+    if (!beginRead(field)) return nullptr;
+    if (m_depth >= kMaxDepth || !takeView(bytes)) {
+        markDamaged();
+        return nullptr;
+    }
     CSerializer& nested = child();
-    if (!nested.loadView(bytes)) return nullptr;
+    if (!nested.loadView(bytes)) {
+        markDamaged();
+        return nullptr;
+    }
     return &nested;
 }
 
@@ -254,29 +269,33 @@ bool CSerializer::readObject(uint32_t field, ISerializable& object) {
     CSerializer* nested = openChild(field);
     if (!nested) return false;
     object.read(*nested);
+    if (nested->m_damaged) return markDamaged();
     return true;
 }
 
 bool CSerializer::readValue(uint32_t field, std::any& value) {
     CSerializer* nested = openChild(field);
     if (!nested) return false;
-    for (ISerializerExtension* extension : extensions())
-        if (extension->read(*nested, value)) return true;
-    return false;
+    for (ISerializerExtension* extension : extensions()) {
+        if (!extension->read(*nested, value)) continue;
+        if (nested->m_damaged) return markDamaged();
+        return true;
+    }
+    return markDamaged();
 }
 
 bool CSerializer::readStringMap(uint32_t field, std::map<std::string, std::string>& map) {
     uint32_t count = 0;
     if (!beginRead(field)) return false;
     size_t start = m_position;
-    if (!readCount(0, count)) return false;
+    if (!readCount(0, count)) return markDamaged();
     std::map<std::string, std::string> read;
     for (uint32_t i = 0; i < count; ++i) {
         std::string_view key;
         std::string_view value;
         if (!takeView(key) || !takeView(value)) {
             m_position = start;
-            return false;
+            return markDamaged();
         }
         read[std::string(key)] = std::string(value);
     }

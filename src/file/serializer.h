@@ -87,6 +87,10 @@ class CSerializer : public IFieldWriter, public IFieldReader {
     bool readStringMap(uint32_t field, std::map<std::string, std::string>& map);
 
     bool hasField(uint32_t field) const;
+    // A field of the index, or a collection element, did not fit in the
+    // bytes since the last load (a nested object's damage counts for the
+    // object that holds it). Missing fields are not damage.
+    bool damaged() const { return m_damaged; }
     size_t position() const { return m_position; }
     size_t remaining() const { return m_view.size() - m_position; }
 
@@ -99,6 +103,8 @@ class CSerializer : public IFieldWriter, public IFieldReader {
     bool beginRead(uint32_t field);
     bool take(void* target, size_t size);
     bool take32(uint32_t& value);
+    // Notes damage; returns false for the failed read.
+    bool markDamaged();
     bool takeView(std::string_view& value);
     // The serializer of the next nested level (made on first use).
     CSerializer& child();
@@ -108,6 +114,7 @@ class CSerializer : public IFieldWriter, public IFieldReader {
 
     bool m_indexed;
     int m_depth = 0;
+    bool m_damaged = false;
     std::string m_data;                                  // written data, or the bytes load() took
     std::vector<std::pair<uint32_t, uint32_t>> m_index;  // field, offset (sorted when read)
     std::string_view m_view;                             // the object being read
