@@ -45,6 +45,13 @@ class CCaretRecord : public ISerializable {
         if (in.readInt(5, waitEnd)) c.waitEndTime = static_cast<uint32_t>(waitEnd);
         readBlocks(in, 6, c.pending);
         readFlag(in, 7, c.input);
+        // Only a running game, a click wait and a stop can go on after a
+        // load: every other status waits for something that is not saved
+        // (a transition, a video, a dialog ...) and would never end.
+        for (int* status : {&c.status, &c.previousStatus})
+            if (*status != CVantrel::kRunning && *status != CVantrel::kClickWait &&
+                *status != CVantrel::kStop)
+                *status = CVantrel::kRunning;
     }
 
   private:

@@ -262,7 +262,8 @@ bool CVantrel::readSlot(CSerializer& in, CSlot& s) {
     CVariablesRecord variables(scratch);
     in.readObject(kVariables, variables);
     readStrings(in, kLayeredMessageLayers, s.layeredMessageLayers);
-    return !in.damaged();
+    // A call stack deeper than any call can make is damage too.
+    return !in.damaged() && s.callStack.size() <= kMaxCallDepth;
 }
 
 void CVantrel::restoreSlot(CSlot& s, CSerializer& in) {

@@ -218,6 +218,20 @@ TEST_F(SaveLoad, AFailedWriteAtAnyByteLeavesThePreviousSlot) {
     EXPECT_EQ(var("game"), "first");
 }
 
+// A slot saved while waiting for something that is not saved (a timed wait,
+// a dialog) goes on running after the load instead of waiting for ever.
+TEST_F(SaveLoad, WaitsThatAreNotSavedAreOverAfterALoad) {
+    tag("wait", {{"time", "100000"}});
+    ASSERT_EQ(engine->status(), CVantrel::kWait);
+    engine->saveState("timed.dat", false);
+    engine->setStatus(CVantrel::kDialog);
+    engine->saveState("dialog.dat", false);
+    for (const char* file : {"timed.dat", "dialog.dat"}) {
+        ASSERT_FALSE(engine->loadFile(file)) << file;
+        EXPECT_EQ(engine->status(), CVantrel::kRunning) << file;
+    }
+}
+
 TEST_F(SaveLoad, SaveFileNamesStayInTheSaveFolder) {
     tag("save", {{"file", "../outside.dat"}});
     EXPECT_FALSE(fs::exists(m_game.path().parent_path() / "outside.dat"));
