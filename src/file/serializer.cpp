@@ -79,20 +79,39 @@ CSerializer& CSerializer::child() {
 void CSerializer::writeObject(uint32_t field, const ISerializable& object) {
     CSerializer& nested = child();
     object.write(nested);
-    std::string bytes = nested.finish();
-    writeString(field, bytes);
+    appendFinished(field, nested);
 }
 
 bool CSerializer::writeValue(uint32_t field, const std::any& value) {
     CSerializer& nested = child();
     for (ISerializerExtension* extension : extensions()) {
         if (!extension->write(nested, value)) continue;
-        std::string bytes = nested.finish();
-        writeString(field, bytes);
+        appendFinished(field, nested);
         return true;
     }
     nested.finish();
     return false;
+}
+
+void CSerializer::appendFinished(uint32_t field, CSerializer& nested) {
+    // What nested.finish() would return, written in place: its length, its
+    // index and its data, without building it as a string of its own first.
+    const uint32_t indexSize =
+        nested.m_indexed ? static_cast<uint32_t>(4 + 8 * nested.m_index.size()) : 0;
+    beginWrite(field);
+    put32(static_cast<uint32_t>(indexSize + nested.m_data.size()));
+    if (nested.m_indexed) {
+        put32(static_cast<uint32_t>(nested.m_index.size()));
+        for (const auto& [number, offset] : nested.m_index) {
+            put32(number);
+            put32(offset + indexSize);
+        }
+    }
+    m_data += nested.m_data;
+    nested.m_data.clear();
+    nested.m_index.clear();
+    nested.m_view = {};
+    nested.m_position = 0;
 }
 
 void CSerializer::writeStringMap(uint32_t field, const std::map<std::string, std::string>& map) {

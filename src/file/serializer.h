@@ -106,6 +106,9 @@ class CSerializer : public IFieldWriter, public IFieldReader {
     // Notes damage; returns false for the failed read.
     bool markDamaged();
     bool takeView(std::string_view& value);
+    // Writes the object that `nested` holds as a nested object under
+    // `field` and leaves `nested` empty.
+    void appendFinished(uint32_t field, CSerializer& nested);
     // The serializer of the next nested level (made on first use).
     CSerializer& child();
     // The nested object at `field`, loaded into child(); null when it is

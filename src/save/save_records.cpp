@@ -114,7 +114,23 @@ void CVariablesRecord::write(IFieldWriter& out) const {
     const auto& quotes = m_variables->quoteCharacters();
     out.writeCount(kQuotes, static_cast<uint32_t>(quotes.size()));
     for (unsigned char c : quotes) out.writeByte(0, c);
-    writeStringMap(out, kGameVariables, m_variables->gameVariables());
+    // The game variables straight from the table (no copy of it): the ones
+    // without a "g.", "s." or "t." prefix.
+    const auto& table = m_variables->variables();
+    auto isGame = [](const std::string& name) {
+        return !CVantrelVariables::startsWith(name, "g.") &&
+               !CVantrelVariables::startsWith(name, "s.") &&
+               !CVantrelVariables::startsWith(name, "t.");
+    };
+    uint32_t count = 0;
+    for (const auto& entry : table)
+        if (isGame(entry.first)) ++count;
+    out.writeCount(kGameVariables, count);
+    for (const auto& [name, value] : table) {
+        if (!isGame(name)) continue;
+        out.writeString(0, name);
+        out.writeString(0, value.text());
+    }
     const auto& frames = m_variables->localFrames();
     out.writeCount(kLocalFrames, static_cast<uint32_t>(frames.size()));
     for (const auto& frame : frames) out.writeObject(0, CVariablesRecord(*frame));
