@@ -104,6 +104,17 @@ Table buildTable() {
     none({"takess"});
     add("savess", plain({"file", "width", "height"}));
 
+    // Save and load. The save file is written and read in the save-data
+    // folder, not among the game's files.
+    add("save", plain({"file"}));
+    add("load", {{"file", Kind::kText},
+                 {"type", Kind::kText},
+                 {"time", Kind::kText},
+                 {"input", Kind::kText},
+                 {"rule", Kind::kImageFile},
+                 {"vague", Kind::kText}});
+    add("autosave", plain({"allow"}));
+
     // Sound: music, effect channels and voices.
     for (const char* music : {"splay", "sfadein", "sxfade"})
         add(music, {{"file", Kind::kSoundFile},

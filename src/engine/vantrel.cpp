@@ -15,6 +15,7 @@
 #include "graphics/tween/tween_registry.h"
 #include "input/input.h"
 #include "platform/game_window.h"
+#include "save/save_file.h"
 #include "sound/sdl/audio_device.h"
 #include "sound/sound_loaders.h"
 #include "sound/sound_manager.h"
@@ -98,7 +99,10 @@ void CVantrel::registerTags() {
     addTag("openbrowser", &CVantrel::tagOpenBrowser);    // 17
     addTag("keyconfig", &CVantrel::tagKeyConfig);        // 18
     addTag("mouse", &CVantrel::tagMouse);                // 19
+    addTag("autosave", &CVantrel::tagAutoSave);          // 20
     addTag("rclick", &CVantrel::tagRClick);              // 21
+    addTag("save", &CVantrel::tagSave);                  // 22
+    addTag("load", &CVantrel::tagLoad);                  // 23
     addTag("reset", &CVantrel::tagReset);                // 25
     addTag("@", &CVantrel::tagClickWait);                // 28
     addTag("wait", &CVantrel::tagWait);                  // 29
@@ -254,7 +258,8 @@ bool CVantrel::initialise() {
     m_hideAllowed = false;
     m_hideList.clear();
     m_backlogAllowed = false;
-    // Backlog: its two recording flags (write, include fonts) are set here.
+    m_backlogWrite = true;
+    m_backlogIncludeFont = true;
     m_backlogName = kDefaultBacklogName;
     m_backlogList.clear();
     if (m_transitionTween != 0) {
@@ -283,7 +288,9 @@ bool CVantrel::initialise() {
 
     // 9.
     m_variables.setSystemDefaults();
-    // 10. Save data: "saveg.dat", then "system.dat", are read here.
+    // 10. The stored values replace those defaults.
+    loadFile(save_file::kGlobalFile);
+    loadFile(save_file::kSystemFile);
     // 11.
     m_variables.setSystemVariables(dv.getString("GameDataPath"), dv.getString("SaveDataPath"));
     m_previousDirection = m_direction;
@@ -293,6 +300,10 @@ bool CVantrel::initialise() {
     // default font states.
     for (const std::string& id : {std::string(kDefaultBacklogName), std::string()})
         m_saveData.setFontStates(id, m_messages.fontStack(id));
+    // What is in the store now is what the files hold, or what this engine
+    // sets at every start: nothing for the next click wait to write.
+    m_variables.takeGlobalChanged();
+    m_variables.takeSystemChanged();
 
     // 12. Debug server: started here when ini.DebugServer holds a port in
     // 1024..49151.
@@ -650,15 +661,6 @@ void CVantrel::fadeInLayer(const std::string& name) {
 
 void CVantrel::setLayerVisible(const std::string& name, bool visible) {
     if (VantrelLayerPtr node = m_rootLayer->GetLayer(name)) node->SetVisible(visible);
-}
-
-void CVantrel::writeSystemData(bool) {
-    // Save data: saveg.dat and system.dat are written here when they changed
-    // (always when forced).
-}
-
-void CVantrel::saveState(const char*, bool) {
-    // Save data: the whole state is saved to the file here.
 }
 
 }  // namespace vantrel

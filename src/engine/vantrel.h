@@ -26,6 +26,8 @@ namespace vantrel {
 
 class CGameWindow;
 class CLua;
+class CSerializer;
+class IFieldWriter;
 class CSoundLoaders;
 class CSoundManager;
 class IAudioDevice;
@@ -268,6 +270,17 @@ class CVantrel {
     // The Lua bridge (lives as long as the engine).
     CLua& lua() { return *m_lua; }
 
+    // Save data. saveState writes the whole state to the save file `file`
+    // (a slot, with or without the backlog); writeSystemData writes
+    // saveg.dat (when forced or a "g." variable changed) and system.dat
+    // (when an "s." variable changed); loadFile reads a save file of any
+    // kind and applies it; true when it could not (missing, damaged, of
+    // another format version). Save files live in the save-data folder and
+    // are replaced only once a new one is complete on the disk.
+    void saveState(const std::string& file, bool withBacklog);
+    void writeSystemData(bool force);
+    bool loadFile(const std::string& file);
+
     // Runs `call` at the start of the next frame.
     void callNextFrame(std::function<void()> call);
 
@@ -376,8 +389,28 @@ class CVantrel {
     void callLuaHandler(std::string& handler, const char* label, const CScriptBlock& parameters);
     // The bridge's last error for the log (UTF-8).
     std::string luaError() const;
-    void writeSystemData(bool force);
-    void saveState(const char* file, bool withBacklog);
+
+    // Save data (vantrel_save.cpp): the save files and restoring a slot.
+    // The whole object of a slot, backlog (record 31) included or not.
+    void writeSlot(IFieldWriter& out, bool withBacklog);
+    // Reads a slot's records; false (nothing changed) when one is damaged.
+    struct CSlot;
+    bool readSlot(CSerializer& in, CSlot& slot);
+    // Runs the onSave hook, then writes the file; a failure is logged.
+    void writeSaveFile(const std::string& name, char kind, CSerializer& object);
+    void restoreSlot(CSlot& slot, CSerializer& in);
+    // The saveg.dat and system.dat records read into the store and the
+    // executed-block record.
+    void applyGlobalData(CSerializer& in);
+    void applySystemData(CSerializer& in);
+    // Record 31, the backlog (backlog_record_stub.cpp until the backlog is
+    // there).
+    void writeBacklogRecord(IFieldWriter& out);
+    void readBacklogRecord(CSerializer& in);
+    // Save and load tags (tags/save_tags.cpp).
+    void tagSave(CScriptBlock& block, bool replay);
+    void tagLoad(CScriptBlock& block, bool replay);
+    void tagAutoSave(CScriptBlock& block, bool replay);
 
     // Tags, one family per file in tags/. Waits and modes (engine_tags.cpp).
     void tagClickWait(CScriptBlock& block, bool replay);
@@ -594,6 +627,10 @@ class CVantrel {
     // Save data (save/).
     CSaveData m_saveData;
     int m_autoSaveMode = 0;
+    // Backlog settings: the page of an `rp` goes to the backlog, with its
+    // font states. Both set by initialisation; saved with every slot.
+    bool m_backlogWrite = true;
+    bool m_backlogIncludeFont = true;
 
     // Scenario and control flow (script/, engine/): the tag table, the
     // scenario caches, the script position with its call stack.

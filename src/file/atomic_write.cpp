@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace vantrel {
@@ -26,18 +28,30 @@ bool syncPath(const std::string& path, int flags) {
     return failed;
 }
 
+size_t g_failAfter = SIZE_MAX;
+
 bool writeAll(int fd, std::string_view bytes) {
+    size_t budget = g_failAfter;
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (budget == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), budget));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(n));
+        if (budget != SIZE_MAX) budget -= static_cast<size_t>(n);
     }
     return true;
 }
 }  // namespace
+
+void failWritesAfterForTesting(size_t bytes) {
+    g_failAfter = bytes;
+}
 
 bool createParentFolders(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,10 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes);
 // Flushes a written file to the disk and renames it over `target`, then
 // flushes the folder entry. Returns true when failed.
 bool commitFile(const std::string& written, const std::string& target);
+
+// Fault injection for tests: from now on every write of writeFileAtomically
+// fails, as on a full disk, once `bytes` bytes of it went out; SIZE_MAX (the
+// start value) turns this off.
+void failWritesAfterForTesting(size_t bytes);
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file/serializer.h"
 #include "script/script_block.h"
 #include "text/message/font_property.h"
 
@@ -77,6 +78,26 @@ class CSaveData {
     // Empties every replay list and clears the music flag (engine
     // initialisation).
     void clearReplayLists();
+
+    // The replay lists in a save slot, in this order: 24 page records,
+    // 25 font states, 66 setting blocks, 67 pending setting blocks, 26 layer
+    // records, 53 sound blocks, 28 the music flag and, when it is set, 29 the
+    // music block. Reading replaces each list that the slot holds intact;
+    // a missing or damaged one stays as it was.
+    void writeReplayLists(IFieldWriter& out) const;
+    void readReplayLists(IFieldReader& in);
+
+    // Writes and reads a display tween (a CTweenInfo held by std::any) as a
+    // nested object: fields 5 param, 8 entire, 4 ease, 3 diff, 7 msec,
+    // 6 delay, 9 randomdelay, 2 turn and 1 hiding. Registered with the
+    // serializer when the first CSaveData is made.
+    class CTweenInfoSerializer : public ISerializerExtension {
+      public:
+        bool write(CSerializer& out, const std::any& value) override;
+        bool read(CSerializer& in, std::any& value) override;
+    };
+
+    CSaveData();
 
   private:
     LayerBlockMap m_layerBlocks;

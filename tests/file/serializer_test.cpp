@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <any>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -113,6 +116,104 @@ TEST(Serializer, UnindexedWriterWritesNoIndex) {
     out.writeInt(3, 1);
     out.writeByte(0, 2);
     EXPECT_EQ(out.finish(), bytes({1, 0, 0, 0, 2}));
+}
+
+// An object that nests itself `depth` times below its field 1.
+class CNested : public ISerializable {
+  public:
+    int depth = 0;
+    int readDepth = 0;
+    void write(IFieldWriter& out) const override {
+        out.writeInt(2, depth);
+        if (depth > 0) {
+            CNested inner;
+            inner.depth = depth - 1;
+            out.writeObject(1, inner);
+        }
+    }
+    void read(IFieldReader& in) override {
+        int32_t d = 0;
+        in.readInt(2, d);
+        readDepth = d;
+        CNested inner;
+        if (in.readObject(1, inner)) readDepth = std::max(readDepth, inner.readDepth);
+    }
+};
+
+TEST(Serializer, CollectionsAndDamage) {
+    CSerializer out;
+    writeStrings(out, 1, {"a", "bc", ""});
+    writeStrings(out, 2, {"x"});
+    std::string object = out.finish();
+
+    CSerializer in;
+    ASSERT_TRUE(in.load(object));
+    std::vector<std::string> items = {"kept"};
+    ASSERT_TRUE(readStrings(in, 1, items));
+    EXPECT_EQ(items, (std::vector<std::string>{"a", "bc", ""}));
+    EXPECT_FALSE(in.damaged());
+    // A field not in the index is missing, not damage.
+    EXPECT_FALSE(readStrings(in, 9, items));
+    EXPECT_FALSE(in.damaged());
+
+    // A count larger than the bytes left could hold is refused before any
+    // element is read (and before anything is reserved for it).
+    std::string huge = object;
+    const size_t countAt = 4 + 8 * 2;
+    huge[countAt] = huge[countAt + 1] = huge[countAt + 2] = static_cast<char>(0xff);
+    CSerializer damaged;
+    ASSERT_TRUE(damaged.load(huge));
+    items = {"kept"};
+    EXPECT_FALSE(readStrings(damaged, 1, items));
+    EXPECT_EQ(items, std::vector<std::string>{"kept"});
+    EXPECT_TRUE(damaged.damaged());
+}
+
+TEST(Serializer, NestingBeyondTheLimitReadsAsDamaged) {
+    for (int depth : {CSerializer::kMaxDepth - 1, CSerializer::kMaxDepth + 5}) {
+        CNested outer;
+        outer.depth = depth;
+        CSerializer out;
+        out.writeObject(1, outer);
+        CSerializer in;
+        ASSERT_TRUE(in.load(out.finish()));
+        CNested read;
+        EXPECT_TRUE(in.readObject(1, read) == (depth < CSerializer::kMaxDepth)) << depth;
+        EXPECT_EQ(in.damaged(), depth >= CSerializer::kMaxDepth) << depth;
+    }
+}
+
+// Dynamically typed values go through the first extension that takes them.
+class CIntExtension : public ISerializerExtension {
+  public:
+    bool write(CSerializer& out, const std::any& value) override {
+        const int* v = std::any_cast<int>(&value);
+        if (!v) return false;
+        out.writeInt(7, *v);
+        return true;
+    }
+    bool read(CSerializer& in, std::any& value) override {
+        int* v = std::any_cast<int>(&value);
+        if (!v) return false;
+        int32_t read = 0;
+        in.readInt(7, read);
+        *v = read;
+        return true;
+    }
+};
+
+TEST(Serializer, ValuesThroughExtensions) {
+    static CIntExtension extension;
+    registerSerializerExtension(&extension);
+    CSerializer out;
+    EXPECT_TRUE(out.writeValue(1, std::any(41)));
+    EXPECT_FALSE(out.writeValue(2, std::any(std::string("no extension"))));
+    CSerializer in;
+    ASSERT_TRUE(in.load(out.finish()));
+    std::any value = 0;
+    ASSERT_TRUE(in.readValue(1, value));
+    EXPECT_EQ(std::any_cast<int>(value), 41);
+    EXPECT_FALSE(in.hasField(2));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "file/serializable.h"
+#include "file/serializer.h"
 
 namespace vantrel::test {
 
@@ -22,6 +22,30 @@ class FieldMap : public IFieldWriter, public IFieldReader {
     bool readInt(uint32_t field, int32_t& value) override { return take(field, value); }
     bool readByte(uint32_t field, uint8_t& value) override { return take(field, value); }
     bool readString(uint32_t field, std::string& value) override { return take(field, value); }
+    // Nested objects are kept in their container form; counts as integers.
+    void writeObject(uint32_t field, const ISerializable& object) override {
+        CSerializer nested;
+        object.write(nested);
+        fields[field] = nested.finish();
+    }
+    bool readObject(uint32_t field, ISerializable& object) override {
+        std::string bytes;
+        CSerializer nested;
+        if (!take(field, bytes) || !nested.load(bytes)) return false;
+        object.read(nested);
+        return true;
+    }
+    void writeCount(uint32_t field, uint32_t count) override {
+        fields[field] = static_cast<int32_t>(count);
+    }
+    bool readCount(uint32_t field, uint32_t& count) override {
+        int32_t value = 0;
+        if (!take(field, value)) return false;
+        count = static_cast<uint32_t>(value);
+        return true;
+    }
+    bool writeValue(uint32_t, const std::any&) override { return false; }
+    bool readValue(uint32_t, std::any&) override { return false; }
 
     std::map<uint32_t, Value> fields;
 
