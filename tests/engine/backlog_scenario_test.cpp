@@ -31,6 +31,10 @@ struct BacklogGame : ScenarioGame {
         writeIni("CHARSET=utf-8\r\n");
         test::writeImage(*this, "bg.png", 320, 240, ISurface::PIXEL_24,
                          [](int, int) { return 0xFF000000; });
+        test::writeImage(*this, "green.png", 100, 100, ISurface::PIXEL_24,
+                         [](int, int) { return 0xFF00FF00; });
+        test::writeImage(*this, "blue.png", 100, 100, ISurface::PIXEL_24,
+                         [](int, int) { return 0xFF0000FF; });
     }
 };
 
@@ -133,9 +137,12 @@ int brightness(const fs::path& shot, int cell) {
 }
 
 // Page n shows n squares. The game's text fades out while the backlog is
-// shown (the layer's hide list) and comes back with the layout afterwards.
+// shown (the layer's hide list) and comes back with the layout afterwards;
+// the green panel is hidden in backlog mode and the blue frame shown.
 const char* const kPages =
-    "[backlog allow=1]\n"
+    "[lyc id=panel file=green][lyprop id=panel left=200 top=150]\n"
+    "[lyc id=frame file=blue][lyprop id=frame left=20 top=150 visible=0][flip]\n"
+    "[backlog allow=1 layer=frame hide=panel]\n"
     "[setonbacklogin handler=var name=entered data=1]\n"
     "[setonbacklogout handler=var name=left data=1]\n"
     "[scetween mode=add type=hide param=alpha diff=-255 msec=50]\n"
@@ -161,6 +168,11 @@ TEST(BacklogScenario, WheelPagesThroughTheBacklogAndReturnsToTheSameClickWait) {
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     auto shot = [&](int frame) { return test::framePicture(shots.path(), frame); };
     EXPECT_EQ(shownCharacters(shot(15)), 3);
+    EXPECT_TRUE(test::near(colourAt(shot(15), 220, 170), 0x00FF00));
+    EXPECT_TRUE(test::near(colourAt(shot(15), 40, 170), 0x000000));
+    // A second after entering the panel has faded out and the frame in.
+    EXPECT_TRUE(test::near(colourAt(shot(102), 220, 170), 0x000000));
+    EXPECT_TRUE(test::near(colourAt(shot(102), 40, 170), 0x0000FF));
     EXPECT_EQ(shownCharacters(shot(25)), 2);
     EXPECT_LT(brightness(shot(31), 0), 40) << "the page-up in tween starts transparent";
     EXPECT_GT(brightness(shot(60), 0), 60);
