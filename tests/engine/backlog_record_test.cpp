@@ -73,6 +73,16 @@ TEST_F(BacklogRecord, ASavedBacklogLoadsWithTheSamePages) {
     EXPECT_EQ(engine->backlog().size(), 0u);
 }
 
+TEST_F(BacklogRecord, APageBreakReplayedFromSaveDataRecordsNothing) {
+    run("print", {{"data", "あ"}});
+    engine->dispatch(CScriptBlock("rp", {{"backlog", "1"}}, 7), true);
+    EXPECT_EQ(engine->backlog().size(), 0u);
+    // The page record stays for the page break the scenario gives.
+    EXPECT_EQ(engine->saveData().messageLayerBlocks("").size(), 1u);
+    run("rp");
+    EXPECT_EQ(engine->backlog().size(), 1u);
+}
+
 TEST_F(BacklogRecord, BacklogTagMakesItsMessageLayerAndKeepsTheCurrentOne) {
     run("chgmsg", {{"id", "game"}});
     run("backlog", {{"messagelayer", "log"}});
