@@ -137,8 +137,9 @@ Table buildTable() {
 
     // Text and message layers.
     add("print", plain({"data"}));
-    none({"rt", "rp", "scein", "sceout", "fontinit", "/font", "/ruby", "/link", "linkreset",
-          "linkenable", "linkdisable", "/chgmsg"});
+    add("rp", plain({"backlog"}));
+    none({"rt", "scein", "sceout", "fontinit", "/font", "/ruby", "/link", "linkreset", "linkenable",
+          "linkdisable", "/chgmsg"});
     add("fontdefault", fontParameters());
     {
         std::vector<CTagParameter> font = fontParameters();
@@ -153,6 +154,10 @@ Table buildTable() {
     record("link", {});
     add("chgmsg", plain({"id", "stack", "layered"}));
     add("glyph", plain({"layer", "left", "top", "rplayer", "rpleft", "rptop", "homing"}));
+
+    // Backlog.
+    add("backlog", plain({"allow", "includefont", "messagelayer", "layer", "hide", "clear"}));
+    add("writebacklog", plain({"mode"}));
 
     // Layers.
     add("lyc", {{"id", Kind::kText}, {"file", Kind::kImageFile}, {"mask", Kind::kImageFile}});

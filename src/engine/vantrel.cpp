@@ -58,7 +58,8 @@ CVantrel::CVantrel(CGameWindow* window)
     attachLayerInput();
     // The sound back end (a silent output until the window chooses one).
     resetSound();
-    // Backlog, HTTP and dialog: each is created here.
+    m_backlog = makeBacklog();
+    // HTTP and dialog: each is created here.
     startLua();
     // The key configuration is a member with its defaults.
     // String literals of expressions are written between apostrophes.
@@ -127,10 +128,12 @@ void CVantrel::registerTags() {
     addTag("linkdisable", &CVantrel::tagLinkDisable);    // 48
     addTag("chgmsg", &CVantrel::tagChgMsg);              // 49
     addTag("/chgmsg", &CVantrel::tagEndChgMsg);          // 50
+    addTag("writebacklog", &CVantrel::tagWriteBacklog);  // 51
     addTag("glyph", &CVantrel::tagGlyph);                // 52
     addTag("automode", &CVantrel::tagAutoMode);          // 54
     addTag("skip", &CVantrel::tagSkip);                  // 55
     addTag("hide", &CVantrel::tagHide);                  // 56
+    addTag("backlog", &CVantrel::tagBacklog);            // 57
     addTag("exec", &CVantrel::tagExec);                  // 58
     addTag("lyc", &CVantrel::tagLyc);                    // 59
     addTag("lydel", &CVantrel::tagLyDel);                // 60
@@ -258,7 +261,7 @@ bool CVantrel::initialise() {
     m_hideAllowed = false;
     m_hideList.clear();
     m_backlogAllowed = false;
-    m_backlogWrite = true;
+    m_writeBacklog = true;
     m_backlogIncludeFont = true;
     m_backlogName = kDefaultBacklogName;
     m_backlogList.clear();

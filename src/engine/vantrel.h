@@ -16,6 +16,7 @@
 #include "graphics/layer/vantrel_layer.h"
 #include "graphics/tween/tween.h"
 #include "input/key_config.h"
+#include "save/backlog.h"
 #include "save/save_data.h"
 #include "script/scenario_loader.h"
 #include "script/script_block.h"
@@ -263,6 +264,13 @@ class CVantrel {
     // The root of the layer tree (never null).
     const std::shared_ptr<CVantrelLayer>& rootLayer() const { return m_rootLayer; }
     CSaveData& saveData() { return m_saveData; }
+    // The pages read so far (never null; a loaded save slot replaces it).
+    CBackLog& backlog() { return *m_backlog; }
+    // Save-slot record 31: the backlog as a nested object. Reading makes a
+    // new backlog from the record (an empty one when the record is absent);
+    // the caller puts it in place once the whole slot has been read.
+    void writeBacklogRecord(IFieldWriter& out);
+    std::unique_ptr<CBackLog> readBacklogRecord(CSerializer& in);
 
     // Calls the Lua save or load handler with {file = file}; a failure is
     // logged as "[Lua] <label> <handler>: <error>" and clears the handler.
@@ -354,6 +362,11 @@ class CVantrel {
     void leaveTransition();
     void leaveHidden();
     void leaveBacklog();
+    // Opens the backlog view in the backlog message layer; true when it is
+    // refused (no page, no such layer).
+    bool openBacklogView();
+    // A backlog that replays its voice items through the dispatcher.
+    std::unique_ptr<CBackLog> makeBacklog();
     void reloadScenarios();
     void runDeferredCalls();
 
@@ -403,10 +416,6 @@ class CVantrel {
     // executed-block record.
     void applyGlobalData(CSerializer& in);
     void applySystemData(CSerializer& in);
-    // Record 31, the backlog (backlog_record_stub.cpp until the backlog is
-    // there).
-    void writeBacklogRecord(IFieldWriter& out);
-    void readBacklogRecord(CSerializer& in);
     // Save and load tags (tags/save_tags.cpp).
     void tagSave(CScriptBlock& block, bool replay);
     void tagLoad(CScriptBlock& block, bool replay);
@@ -419,6 +428,11 @@ class CVantrel {
     void tagAutoMode(CScriptBlock& block, bool replay);
     void tagSkip(CScriptBlock& block, bool replay);
     void tagHide(CScriptBlock& block, bool replay);
+    // Backlog settings (backlog_tags.cpp).
+    void tagBacklog(CScriptBlock& block, bool replay);
+    void tagWriteBacklog(CScriptBlock& block, bool replay);
+    // rp hands the ended page of the current message layer to the backlog.
+    void recordBacklogPage(const CScriptBlock& rp);
     // Control flow (flow_tags.cpp).
     void tagTag(CScriptBlock& block, bool replay);
     void tagJump(CScriptBlock& block, bool replay);
@@ -627,10 +641,6 @@ class CVantrel {
     // Save data (save/).
     CSaveData m_saveData;
     int m_autoSaveMode = 0;
-    // Backlog settings: the page of an `rp` goes to the backlog, with its
-    // font states. Both set by initialisation; saved with every slot.
-    bool m_backlogWrite = true;
-    bool m_backlogIncludeFont = true;
 
     // Scenario and control flow (script/, engine/): the tag table, the
     // scenario caches, the script position with its call stack.
@@ -680,6 +690,10 @@ class CVantrel {
     bool m_backlogAllowed = false;
     std::string m_backlogName = kDefaultBacklogName;
     std::vector<std::string> m_backlogList;
+    // Backlog recording: every page break records its page (write), and
+    // pages keep their font tags and states (include font).
+    bool m_writeBacklog = true;
+    bool m_backlogIncludeFont = true;
     bool m_rightClickAllowed = false;
     std::string m_rightClickFile = kDefaultRightClickFile;
     bool m_inRightClick = false;
@@ -738,9 +752,11 @@ class CVantrel {
     std::map<std::string, int> m_effectChannels;
     std::map<std::string, int> m_effectFades;
 
-    // Coming with their subsystems: backlog
-    // (save/), HTTP (net/), native dialog (widgets), debug server and
-    // debugger channel.
+    // Backlog (save/): the pages read, shown in backlog mode.
+    std::unique_ptr<CBackLog> m_backlog;
+
+    // Coming with their subsystems: HTTP (net/), native dialog (widgets),
+    // debug server and debugger channel.
 
     // Tween actions hold this weakly: a tween that outlives the engine does
     // not call into it. Last, so that it goes first.

@@ -31,6 +31,8 @@ constexpr uint32_t kSystemVariables = 1;
 // from an older slot keeps that value; the optional ones keep what the
 // engine holds.
 struct CVantrel::CSlot {
+    // Record 31 (an empty backlog when the slot has none).
+    std::unique_ptr<CBackLog> backlog;
     bool autoModeAllowed = false;
     std::map<std::string, CIconInfo> autoModeIcons;
     bool skipAllowed = true;
@@ -126,7 +128,7 @@ void CVantrel::writeSlot(IFieldWriter& out, bool withBacklog) {
     out.writeByte(kHideAllowed, m_hideAllowed);
     writeStrings(out, kHideList, m_hideList);
     out.writeByte(kBacklogAllowed, m_backlogAllowed);
-    out.writeByte(kBacklogWrite, m_backlogWrite);
+    out.writeByte(kBacklogWrite, m_writeBacklog);
     out.writeByte(kBacklogIncludeFont, m_backlogIncludeFont);
     out.writeString(kBacklogName, m_backlogName);
     writeStrings(out, kBacklogList, m_backlogList);
@@ -262,6 +264,7 @@ bool CVantrel::readSlot(CSerializer& in, CSlot& s) {
     CVariablesRecord variables(scratch);
     in.readObject(kVariables, variables);
     readStrings(in, kLayeredMessageLayers, s.layeredMessageLayers);
+    s.backlog = readBacklogRecord(in);
     // A call stack deeper than any call can make is damage too.
     return !in.damaged() && s.callStack.size() <= kMaxCallDepth;
 }
@@ -298,7 +301,7 @@ void CVantrel::restoreSlot(CSlot& s, CSerializer& in) {
     m_hideAllowed = s.hideAllowed;
     m_hideList = std::move(s.hideList);
     m_backlogAllowed = s.backlogAllowed;
-    m_backlogWrite = s.backlogWrite;
+    m_writeBacklog = s.backlogWrite;
     m_backlogIncludeFont = s.backlogIncludeFont;
     m_backlogName = std::move(s.backlogName);
     m_backlogList = std::move(s.backlogList);
@@ -325,7 +328,7 @@ void CVantrel::restoreSlot(CSlot& s, CSerializer& in) {
     auto& dv = CDynamicVariables::instance();
     m_variables.setSystemVariables(dv.getString("GameDataPath"), dv.getString("SaveDataPath"));
     // 6. The backlog.
-    readBacklogRecord(in);
+    m_backlog = std::move(s.backlog);
 
     // 8. The scenarios of the call stack and of the position.
     for (CCaret& caret : m_callStack)

@@ -173,9 +173,15 @@ CVantrel::Step CVantrel::stepWaiting() {
     // 4. Backlog.
     if (!m_inRightClick && ((m_backlogAllowed && roleActive(kRoleBacklog)) || m_requestBacklog)) {
         m_requestBacklog = false;
-        // Backlog: the view opens here for the message layer m_backlogName;
-        // until the backlog exists there is nothing to show and the view
-        // refuses, which ends the frame.
+        if (openBacklogView()) return Step::kEndFrame;
+        setStatus(kBacklog);
+        m_rootLayer->SetHidden(true);
+        for (const std::string& name : m_backlogList) fadeOutLayer(name);
+        applyDisplayTweens("hide");
+        hideGlyph();
+        auto icon = m_backlogIcons.find(m_currentMessageLayer);
+        if (icon != m_backlogIcons.end() && icon->second.present && !icon->second.layer.empty())
+            fadeInLayer(icon->second.layer);
         return Step::kEndFrame;
     }
     // 5. Auto mode and command skip keys.
@@ -320,13 +326,17 @@ void CVantrel::leaveBacklog() {
     auto icon = m_backlogIcons.find(m_currentMessageLayer);
     if (icon != m_backlogIcons.end() && icon->second.present && !icon->second.layer.empty())
         fadeOutLayer(icon->second.layer);
-    // Backlog: the view is closed here.
+    m_backlog->leaveBacklog();
 }
 
 CVantrel::Step CVantrel::stepBacklog() {
-    // Backlog: roles 7 and 8 move through the view here and report when it
-    // was left.
-    if (roleActive(kRoleCloseBacklog)) leaveBacklog();
+    if (roleActive(kRoleCloseBacklog)) {
+        leaveBacklog();
+        return Step::kEndFrame;
+    }
+    if (roleActive(kRoleBacklogUp)) m_backlog->pageUp();
+    // Paging down from the newest page returns to the game.
+    if (roleActive(kRoleBacklogDown) && m_backlog->pageDown()) leaveBacklog();
     return Step::kEndFrame;
 }
 

@@ -107,10 +107,7 @@ void CVantrel::tagRp(CScriptBlock& block, bool replay) {
             text->clear(m_messages.findTweens(kTweenOut, m_currentMessageLayer));
     }
     if (replay) return;
-    // Backlog: when the tag's `backlog` (absent: the engine's write-to-backlog
-    // setting) is on, the page record and the font stack it began with go to
-    // the backlog here, annotated with s.backlog.annotation.
-    (void)block;
+    recordBacklogPage(block);
     m_saveData.startNextPage(m_currentMessageLayer, m_messages.fontStack(m_currentMessageLayer));
     // A ruby group still open goes on on the new page: its record starts
     // with the group's opening, so that the page can be rebuilt on its own.
@@ -211,11 +208,15 @@ void CVantrel::tagSceOut(CScriptBlock& block, bool replay) {
 void CVantrel::tagSceTween(CScriptBlock& block, bool) {
     const int type = tweenListType(block.get("type"));
     if (type < 0) return;
+    // The page turns of the backlog keep their lists in the backlog.
+    const int backlogKind = CBackLog::tweenKind(type);
+    TweenInfoList& list = backlogKind >= 0 ? m_backlog->tweens(backlogKind)
+                                           : m_messages.tweens(type, m_currentMessageLayer);
     const std::string_view mode = block.get("mode");
     if (mode == "init")
-        m_messages.tweens(type, m_currentMessageLayer).clear();
+        list.clear();
     else if (mode == "add")
-        m_messages.tweens(type, m_currentMessageLayer).push_back(tweenInfoFromBlock(block, type));
+        list.push_back(tweenInfoFromBlock(block, type));
 }
 
 }  // namespace vantrel

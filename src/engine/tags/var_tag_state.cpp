@@ -81,14 +81,24 @@ void CVarTag::messageTags() {
     storeArray(items);
 }
 
-// Backlog: until the backlog exists it keeps no pages, so the size is 0 and
-// every page number is out of range. Its page count and each page's font
-// states and blocks (as tag text) plug in here.
 void CVarTag::backlogSize() {
-    m_variables.setNumber(m_name, 0);
+    m_variables.setNumber(m_name, static_cast<int32_t>(m_engine.backlog().size()));
 }
 
-void CVarTag::backlogTags() {}
+// Page 0 is the oldest page kept; with `allfont` the page's font states come
+// first.
+void CVarTag::backlogTags() {
+    const CBackLog& backlog = m_engine.backlog();
+    const int page = m_block.getInt("page");
+    if (page < 0 || static_cast<size_t>(page) >= backlog.size()) return;
+    std::vector<std::string> items;
+    if (flag("allfont"))
+        for (const CFontProperty& font : backlog.pageFonts()[page])
+            items.push_back(fontPropertyText(font.get()));
+    for (const CScriptBlock& block : backlog.pageBlocks()[page])
+        items.push_back(tagText(block, charset()));
+    storeArray(items);
+}
 
 void CVarTag::storeLayer(const std::string& prefix, const CVantrelLayer& layer) {
     // The page on screen: a change staged for the next flip shows after it.

@@ -76,7 +76,7 @@ CLinkableTextRenderer::CLinkableTextRenderer(const CLinkableTextRenderer& other,
       m_action(other.m_action) {
     if (!copyState) return;
     for (const LinkPtr& link : other.m_links) {
-        auto copy = std::make_shared<COneLink>(link->m_record);
+        auto copy = std::make_shared<COneLink>(link->m_record, link->m_action);
         for (const LinkCharPtr& c : link->m_chars) {
             const auto found = map.find(c.get());
             if (found == map.end()) continue;
@@ -96,9 +96,9 @@ DisplayObjectPtr CLinkableTextRenderer::Clone(bool copyState) {
     return std::shared_ptr<CLinkableTextRenderer>(new CLinkableTextRenderer(*this, copyState));
 }
 
-void CLinkableTextRenderer::beginLink(const CScriptBlock& record) {
+void CLinkableTextRenderer::beginLink(const CScriptBlock& record, LinkAction action) {
     endLink();
-    m_links.push_back(std::make_shared<COneLink>(record));
+    m_links.push_back(std::make_shared<COneLink>(record, std::move(action)));
     m_linkOpen = true;
 }
 
@@ -216,7 +216,8 @@ bool CLinkableTextRenderer::stepLink(COneLink& link) {
         // The action may end the page and drop this link: it runs on a copy
         // and nothing of the link is touched after it.
         const CScriptBlock record = link.m_record;
-        if (m_action) m_action(record);
+        const LinkAction action = link.m_action ? link.m_action : m_action;
+        if (action) action(record);
         return true;
     }
     if (hovered && !link.m_hover) {

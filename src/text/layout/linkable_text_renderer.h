@@ -53,10 +53,16 @@ class CLinkableTextRenderer : public CTextRenderer {
     };
     using LinkCharPtr = std::shared_ptr<CLinkableOneChar>;
 
-    // One link: its characters and the handler record a click runs.
+    // Runs the handler record of a clicked link (the engine jumps, calls or
+    // queues the handler tag).
+    using LinkAction = std::function<void(const CScriptBlock&)>;
+
+    // One link: its characters and the handler record a click runs, with
+    // the action of its own when it has one (else the renderer's).
     class COneLink {
       public:
-        explicit COneLink(CScriptBlock record) : m_record(std::move(record)) {}
+        explicit COneLink(CScriptBlock record, LinkAction action = {})
+            : m_record(std::move(record)), m_action(std::move(action)) {}
 
         const std::vector<LinkCharPtr>& getChars() const { return m_chars; }
         const CScriptBlock& getRecord() const { return m_record; }
@@ -66,12 +72,10 @@ class CLinkableTextRenderer : public CTextRenderer {
         friend class CLinkableTextRenderer;
         std::vector<LinkCharPtr> m_chars;
         CScriptBlock m_record;
+        LinkAction m_action;
         bool m_hover = false;
     };
     using LinkPtr = std::shared_ptr<COneLink>;
-    // Runs the handler record of a clicked link (the engine jumps, calls or
-    // queues the handler tag).
-    using LinkAction = std::function<void(const CScriptBlock&)>;
 
     // Highlight tween: alpha 0 -> 128 over 500 ms, back and forth.
     static constexpr int kHighlightAlpha = 128;
@@ -86,8 +90,10 @@ class CLinkableTextRenderer : public CTextRenderer {
 
     virtual bool getLinksEnabled() const { return m_linksEnabled; }
     virtual void setLinksEnabled(bool enabled) { m_linksEnabled = enabled; }
-    // Ends an open link and opens a new one that runs `record` when clicked.
-    virtual void beginLink(const CScriptBlock& record);
+    // Ends an open link and opens a new one that runs `record` when clicked,
+    // through `action` when one is given (the backlog's voice items replay
+    // their voice this way), else through the renderer's link action.
+    virtual void beginLink(const CScriptBlock& record, LinkAction action = {});
     virtual void endLink();
     // Installs the highlight handlers of every link character.
     virtual void enableLinks();

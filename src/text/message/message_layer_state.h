@@ -53,7 +53,8 @@ class CMessageLayerState {
     CFontProperty m_defaultFont;
     FontStackMap m_fontStacks;
     TweenListMap m_lists[4];
-    // Backlog: its page-turn lists live here until the backlog takes them.
+    // Page-turn lists of the backlog for users of this class alone; the
+    // engine keeps its lists in the backlog itself (CBackLog).
     TweenInfoList m_backlogLists[4];
     CRuby m_ruby;
 };
