@@ -34,6 +34,7 @@ class CLinkableTextRenderer;
 class CMessageLayerRegistry;
 class CStage;
 class CTweenQueue;
+class CVantrelHttp;
 class IClock;
 class ILayerFactory;
 class ISurfaceManager;
@@ -419,6 +420,9 @@ class CVantrel {
     void tagExec(CScriptBlock& block, bool replay);
     void tagFile(CScriptBlock& block, bool replay);
     void copyFile(const CScriptBlock& block);
+    // HTTP requests and the save-data service (http/http_tags.cpp).
+    void tagHttp(CScriptBlock& block, bool replay);
+    void tagUnison(CScriptBlock& block, bool replay);
     // Input and engine events (input_tags.cpp).
     void tagKeyConfig(CScriptBlock& block, bool replay);
     void tagMouse(CScriptBlock& block, bool replay);
@@ -701,9 +705,11 @@ class CVantrel {
     std::map<std::string, int> m_effectChannels;
     std::map<std::string, int> m_effectFades;
 
-    // Coming with their subsystems: backlog
-    // (save/), HTTP (net/), native dialog (widgets), debug server and
-    // debugger channel.
+    // HTTP (engine/http/): the request of `httpget`/`httppost`.
+    std::unique_ptr<CVantrelHttp> m_http;
+
+    // Coming with their subsystems: backlog (save/), native dialog
+    // (widgets), debug server and debugger channel.
 
     // Tween actions hold this weakly: a tween that outlives the engine does
     // not call into it. Last, so that it goes first.
