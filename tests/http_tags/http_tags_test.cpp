@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "graphics/image/png_codec.h"
+#include "graphics/memory_surface.h"
 #include "http_game.h"
 
 namespace vantrel {
@@ -36,6 +39,17 @@ void answerByPath(const std::string& request, loopback::CLoopbackConnection& con
     } else {
         connection.send(response(404, "no such page"));
     }
+}
+
+// A 4x4 opaque picture for a layer that tweens.
+void writeDot(const HttpGame& game) {
+    CSurface s;
+    ASSERT_FALSE(s.Init(4, 4, ISurface::PIXEL_32, 0));
+    for (int y = 0; y < 4; ++y) std::memset(s.GetLine(y), 0xFF, 16);
+    CPng png;
+    CPng::CBuffer buffer(4096);
+    ASSERT_FALSE(png.Save(&s, buffer, -1));
+    game.write("dot.png", std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()));
 }
 
 std::string getTag(const std::string& url, const std::string& extra = "") {
@@ -110,16 +124,19 @@ TEST(HttpTags, FramesGoOnWhileARequestWaits) {
         connection.send(response(200, "late"));
     });
     HttpGame game;
+    writeDot(game);
     auto r = game.run(std::string(kFrameCounter) +
-                      "[lyc id=a file=nothing]\n"
+                      "[lyc id=a file=dot]\n"
                       "[lytween id=a param=left from=0 to=100000 msec=100000]\n" +
                       getTag(server.url("/slow")) +
                       "[var name=framesAtEnd data=$frames]\n"
-                      "[var name=left system=get_layer_info id=a]\n[exit]\n");
+                      "[var name=info system=get_layer_info id=a]\n[exit]\n");
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_EQ(var(r, "data"), "late");
     // 400 ms of waiting is many headless frames.
     EXPECT_GT(std::stoi(var(r, "framesAtEnd")), 5);
+    // The tween went on meanwhile (one pixel per millisecond of virtual time).
+    EXPECT_GT(std::stoi(var(r, "info.left")), 0) << var(r, "info.left");
 }
 
 // Setting s.http.cancel ends the wait at the next frame without storing a
