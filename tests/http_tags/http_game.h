@@ -26,16 +26,21 @@ class HttpGame {
     const std::filesystem::path& path() const { return m_game.path(); }
 
     // Runs main.iet until it ends by itself (0) or for `frames` frames.
-    EngineRun run(const std::string& mainScript, int frames = 0) const {
+    // `caFile`, when given, is the only certificate authority the engine trusts.
+    EngineRun run(const std::string& mainScript, int frames = 0,
+                  const std::string& caFile = "") const {
         write("main.iet", mainScript);
         std::vector<std::string> args{"-headless"};
         if (frames > 0) args.insert(args.end(), {"-frames", std::to_string(frames)});
-        return runEngine(m_game.path(), args, m_data.path(),
-                         {{"XDG_DATA_HOME", m_data.str()},
-                          {"VANTREL_TEST_COUNT", std::nullopt},
-                          {"DISPLAY", std::nullopt},
-                          {"WAYLAND_DISPLAY", std::nullopt}},
-                         60);
+        return runEngine(
+            m_game.path(), args, m_data.path(),
+            {{"XDG_DATA_HOME", m_data.str()},
+             {"VANTREL_TEST_COUNT", std::nullopt},
+             {"DISPLAY", std::nullopt},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"SSL_CERT_FILE", caFile.empty() ? std::nullopt : std::optional<std::string>(caFile)},
+             {"SSL_CERT_DIR", std::nullopt}},
+            60);
     }
 
   private:
@@ -85,8 +90,9 @@ class RecordingServer {
 // A complete response with a body of known length.
 inline std::string response(int status, const std::string& body,
                             const std::string& extraHeaders = "") {
-    return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) +
+           " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" +
+           body;
 }
 
 // The path of a request's first line.

@@ -80,8 +80,9 @@ TEST(HttpTags, ResultsAndJumpTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HttpGame game;
-        auto r = game.run(c.tag + "[var name=skipped data=1]\n[exit]\n*done\n[var name=jumped "
-                                  "data=1]\n[exit]\n");
+        auto r = game.run(c.tag +
+                          "[var name=skipped data=1]\n[exit]\n*done\n[var name=jumped "
+                          "data=1]\n[exit]\n");
         ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
         EXPECT_EQ(var(r, "code"), c.code);
         EXPECT_EQ(var(r, "data"), c.data);
@@ -106,9 +107,9 @@ TEST(HttpTags, RefusedConnectionIsAResult) {
         port = closed.port();
     }
     HttpGame game;
-    auto r = game.run(getTag("http://127.0.0.1:" + std::to_string(port) + "/x",
-                             "label=sub call=1") +
-                      "[var name=after data=1]\n[exit]\n*sub\n[var name=called data=1]\n[return]\n");
+    auto r =
+        game.run(getTag("http://127.0.0.1:" + std::to_string(port) + "/x", "label=sub call=1") +
+                 "[var name=after data=1]\n[exit]\n*sub\n[var name=called data=1]\n[return]\n");
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
     EXPECT_EQ(var(r, "code"), "-2");
     EXPECT_EQ(var(r, "data").rfind("サーバとの通信に失敗しました(", 0), 0u) << var(r, "data");
@@ -142,14 +143,15 @@ TEST(HttpTags, FramesGoOnWhileARequestWaits) {
 // Setting s.http.cancel ends the wait at the next frame without storing a
 // result or running the target; the request is gone, so the next tag runs.
 TEST(HttpTags, CancelEndsTheWaitAndFreesTheRequest) {
-    RecordingServer server([](const std::string& request, loopback::CLoopbackConnection& connection) {
-        if (requestPath(request) == "/slow") {
-            connection.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nabc");
-            connection.waitForClose(5000);
-        } else {
-            connection.send(response(200, "second"));
-        }
-    });
+    RecordingServer server(
+        [](const std::string& request, loopback::CLoopbackConnection& connection) {
+            if (requestPath(request) == "/slow") {
+                connection.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nabc");
+                connection.waitForClose(5000);
+            } else {
+                connection.send(response(200, "second"));
+            }
+        });
     HttpGame game;
     auto r = game.run(std::string(kFrameCounter) +
                       "[lua]\nfunction stop(L) n = n + 1 if n == 20 then "
@@ -158,7 +160,8 @@ TEST(HttpTags, CancelEndsTheWaitAndFreesTheRequest) {
                       "[calllua function=arm]\n" +
                       getTag(server.url("/slow"), "label=never") +
                       "[var name=cancelled data=1]\n"
-                      "[httpget url=\"" + server.url("/next") +
+                      "[httpget url=\"" +
+                      server.url("/next") +
                       "\" varname_code=code2 varname_data=data2]\n[exit]\n*never\n"
                       "[var name=targetRan data=1]\n[exit]\n");
     ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
@@ -198,7 +201,8 @@ TEST(HttpTags, MultipartUploadArrivesByteForByte) {
     const std::string boundary = request.substr(start, request.find("\r\n", start) - start);
     const std::string expected = "--" + boundary +
                                  "\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\na b\r\n"
-                                 "--" + boundary +
+                                 "--" +
+                                 boundary +
                                  "\r\nContent-Disposition: form-data; name=\"blob\"; "
                                  "filename=\"upload.bin\"\r\n\r\n" +
                                  fileBytes + "\r\n--" + boundary + "--\r\n";
@@ -209,17 +213,18 @@ TEST(HttpTags, MultipartUploadArrivesByteForByte) {
 // response; a 404 and a body cut short leave the old file as it was, and no
 // partial file stays behind.
 TEST(HttpTags, DownloadReplacesTheFileOnlyWhenComplete) {
-    RecordingServer server([](const std::string& request, loopback::CLoopbackConnection& connection) {
-        const std::string path = requestPath(request);
-        if (path == "/good") {
-            connection.send(response(200, std::string("new\0bytes", 9)));
-        } else if (path == "/cut") {
-            connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
-            connection.close();
-        } else {
-            connection.send(response(404, "missing"));
-        }
-    });
+    RecordingServer server(
+        [](const std::string& request, loopback::CLoopbackConnection& connection) {
+            const std::string path = requestPath(request);
+            if (path == "/good") {
+                connection.send(response(200, std::string("new\0bytes", 9)));
+            } else if (path == "/cut") {
+                connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
+                connection.close();
+            } else {
+                connection.send(response(404, "missing"));
+            }
+        });
     struct Case {
         const char* path;
         std::string code, content;
@@ -240,6 +245,37 @@ TEST(HttpTags, DownloadReplacesTheFileOnlyWhenComplete) {
         }
         EXPECT_EQ(game.read("data.bin"), c.content);
         EXPECT_FALSE(std::filesystem::exists(game.path() / "data.bin.download"));
+    }
+}
+
+// An https:// URL goes over TLS: with the test's authority trusted the body
+// arrives; a certificate nobody vouches for fails the request.
+TEST(HttpTags, HttpsUsesTls) {
+    loopback::CTestCertificates certificates;
+    TempDir authority;
+    const std::string caFile =
+        authority.write("ca.pem", certificates.authority().certificatePem).string();
+    auto secure = [](loopback::CLoopbackConnection& connection) {
+        std::string request;
+        if (connection.readRequest(request)) connection.send(response(200, "over tls"));
+    };
+    loopback::CKeyPair trusted = certificates.serverCertificate("IP:127.0.0.1");
+    loopback::CKeyPair untrusted = loopback::CTestCertificates::selfSigned("IP:127.0.0.1");
+    {
+        loopback::CLoopbackServer server(secure, &trusted);
+        HttpGame game;
+        auto r = game.run(getTag(server.url("/s")) + "[exit]\n", 0, caFile);
+        ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
+        EXPECT_EQ(var(r, "code"), "200");
+        EXPECT_EQ(var(r, "data"), "over tls");
+    }
+    {
+        loopback::CLoopbackServer server(secure, &untrusted);
+        HttpGame game;
+        auto r = game.run(getTag(server.url("/s")) + "[exit]\n", 0, caFile);
+        ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
+        EXPECT_EQ(var(r, "code").substr(0, 1), "-");
+        EXPECT_NE(var(r, "data").find("(522,"), std::string::npos) << var(r, "data");
     }
 }
 

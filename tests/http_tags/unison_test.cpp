@@ -65,11 +65,12 @@ TEST(Unison, UploadsANewerLocalSave) {
     const std::string& upload = requests[1];
     EXPECT_EQ(upload.rfind("POST /sync HTTP/1.1\r\n", 0), 0u) << upload;
     const std::string body = requestBody(upload);
-    for (const std::string& part :
-         {std::string("name=\"mode\"\r\n\r\nup\r\n"), std::string("name=\"pass\"\r\n\r\nsecret%word\r\n"),
-          std::string("name=\"filename\"\r\n\r\nsave1.dat\r\n"),
-          "name=\"file\"; filename=\"save1.dat\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
-              kOldSave + "\r\n"})
+    for (const std::string& part : {std::string("name=\"mode\"\r\n\r\nup\r\n"),
+                                    std::string("name=\"pass\"\r\n\r\nsecret%word\r\n"),
+                                    std::string("name=\"filename\"\r\n\r\nsave1.dat\r\n"),
+                                    "name=\"file\"; filename=\"save1.dat\"\r\nContent-Type: "
+                                    "application/octet-stream\r\n\r\n" +
+                                        kOldSave + "\r\n"})
         EXPECT_NE(body.find(part), std::string::npos) << part;
     EXPECT_NE(body.find("name=\"filetime\"\r\n\r\n1"), std::string::npos);
     EXPECT_EQ(game.read(kSaveFile), kOldSave);
