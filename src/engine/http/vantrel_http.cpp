@@ -195,8 +195,11 @@ bool CVantrelHttp::pollRequest() {
         }
         finishRequest(status, "");
     } else {
-        // The text ends at the first zero byte.
-        finishRequest(status, body.c_str());
+        // The text ends at the first zero byte (cut in place: the body may be
+        // large, and this runs inside a frame).
+        const size_t zero = body.find('\0');
+        if (zero != std::string::npos) body.resize(zero);
+        finishRequest(status, body);
     }
     return false;
 }
