@@ -52,7 +52,7 @@ class ISurfaceManager;
 //
 // Subsystems that are not part of the program yet (display stage and layer
 // tree, message layers, sound, save data, debug server and debugger
-// channel, backlog, HTTP, native dialog) are marked where they plug in with
+// channel, backlog, native dialog) are marked where they plug in with
 // comments that begin with their name, such as "Sound:" or "Save data:".
 class CVantrel {
     // The `var` tag's functions read the engine's state.
