@@ -86,6 +86,7 @@ TEST(Unison, FailuresLeaveTheSaveAlone) {
     } cases[] = {
         {"service says NG", "NG,wrong password", "", "wrong password"},
         {"garbled info", "maybe", "", "情報取得中にサーバが不正な応答を返しました"},
+        {"NG without a message", "NG,", "", "情報取得中にサーバが不正な応答を返しました"},
         {"500", "OK,2000000000", response(500, "oops"), transfer},
         {"truncated body", "OK,2000000000",
          "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf a save", transfer},

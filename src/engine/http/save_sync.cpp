@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/http/service_answer.h"
 #include "file/atomic_write.h"
 #include "file/binary_stream.h"
 #include "net/http_socket.h"
@@ -26,21 +26,7 @@ namespace {
 
 const char* const kConnectFailed = "サーバへの接続に失敗しました";
 const char* const kTransferFailed = "サーバとの通信中に問題が発生しました";
-const char* const kBadInfo = "情報取得中にサーバが不正な応答を返しました";
 const char* const kCannotOpen = "指定されたファイルが開けません";
-const char* const kBadUpload = "アップロード中にサーバが不正な応答を返しました";
-
-std::vector<std::string> splitAtCommas(const std::string& text) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        fields.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return fields;
-}
 
 std::string baseName(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -143,10 +129,7 @@ std::string upload(const SaveSyncRequest& r, const std::string& base, const std:
     if (http->sendRequestPost(url.requestTarget(), body.data(), body.size())) return kConnectFailed;
     std::string answer;
     if (runToEnd(*http, answer)) return kTransferFailed;
-    const std::vector<std::string> fields = splitAtCommas(answer);
-    if (fields[0] == "NG" && fields.size() > 1) return fields[1];
-    if (fields[0] != "OK") return kBadUpload;
-    return "";
+    return readUploadAnswer(answer);
 }
 
 }  // namespace
@@ -158,14 +141,8 @@ std::string syncSaveFile(const SaveSyncRequest& r) {
     if (!http || http->sendRequestGet(infoUrl.requestTarget())) return kConnectFailed;
     std::string answer;
     if (runToEnd(*http, answer)) return kTransferFailed;
-    const std::vector<std::string> fields = splitAtCommas(answer);
     long serverTime = 0;
-    if (fields[0] == "NG" && fields.size() > 1) return fields[1];
-    if (fields[0] == "OK" && fields.size() > 1) {
-        serverTime = std::atol(fields[1].c_str());
-    } else {
-        return kBadInfo;
-    }
+    if (std::string message = readInfoAnswer(answer, serverTime); !message.empty()) return message;
 
     // The save file is found in the save folder; the current folder stays.
     std::string local = r.file;
