@@ -206,12 +206,13 @@ bool CVantrelHttp::pollRequest() {
 
 bool CVantrelHttp::commitDownload(int status) {
     if (status != 200) return false;  // the old file stays; release removes the partial one
-    if (!std::filesystem::exists(m_downloadPartial)) {
-        // An empty body creates no file on the way.
-        if (writeFileAtomically(m_downloadTarget, "")) return true;
-    } else if (commitFile(m_downloadPartial, m_downloadTarget)) {
-        log(1, "httpgetタグ: ダウンロードしたファイルを %s に書き込めません。",
-            m_downloadTarget.c_str());
+    // An empty body creates no file on the way.
+    const bool failed = std::filesystem::exists(m_downloadPartial)
+                            ? commitFile(m_downloadPartial, m_downloadTarget)
+                            : writeFileAtomically(m_downloadTarget, "");
+    if (failed) {
+        log(1, "%sタグ: ダウンロードしたファイルを %s に書き込めません。",
+            std::string(m_block.name()).c_str(), m_downloadTarget.c_str());
         return true;
     }
     m_downloadPartial.clear();
