@@ -25,7 +25,7 @@ layers=(
   "save"
   "platform"
   "input"
-  "engine engine/tags engine/lua"
+  "engine engine/tags engine/lua engine/http"
   "app"
 )
 

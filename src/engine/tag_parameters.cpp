@@ -81,6 +81,14 @@ Table buildTable() {
     add("file", plain({"command", "src", "dst", "target"}));
     add("macroadd", {{"file", Kind::kScenarioFile}});
     add("macrodel", {{"file", Kind::kScenarioFile}});
+
+    // Web requests: the event target runs when the request ends. The numbered
+    // parameters (header_key0, key1, value1, file1, ...) have no fixed names.
+    for (const char* tag : {"httpget", "httppost"}) {
+        record(tag, plain({"url", "filename", "varname_code", "varname_data"}));
+        t[tag].anyParameter = true;
+    }
+    add("unison", plain({"file", "server", "appname", "id", "pass"}));
     none({"stop", "return", "exit", "reset", "else", "/if", "/loop"});
     for (const char* ignored : {"statusbar", "direction", "vibrate"})
         t[ignored].anyParameter = true;

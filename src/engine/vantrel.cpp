@@ -7,6 +7,7 @@
 #include "base/dynamic_variables.h"
 #include "base/text_encoding.h"
 #include "debug/log.h"
+#include "engine/http/vantrel_http.h"
 #include "engine/lua/clua.h"
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
@@ -59,7 +60,8 @@ CVantrel::CVantrel(CGameWindow* window)
     // The sound back end (a silent output until the window chooses one).
     resetSound();
     m_backlog = makeBacklog();
-    // HTTP and dialog: each is created here.
+    m_http = std::make_unique<CVantrelHttp>(*this);
+    // The native dialog is created here.
     startLua();
     // The key configuration is a member with its defaults.
     // String literals of expressions are written between apostrophes.
@@ -211,6 +213,9 @@ void CVantrel::registerTags() {
     addTag("/loop", &CVantrel::tagEndLoop);              // 133
     addTag("file", &CVantrel::tagFile);                  // 134
     addTag("macroadd", &CVantrel::tagMacroAdd);          // 137
+    addTag("unison", &CVantrel::tagUnison);              // 24
+    addTag("httpget", &CVantrel::tagHttp);               // 135
+    addTag("httppost", &CVantrel::tagHttp);              // 136
     addTag("macrodel", &CVantrel::tagMacroDel);          // 138
 }
 
@@ -234,6 +239,7 @@ bool CVantrel::initialise() {
     while (m_variables.popLocalFrame()) {
     }
     m_deferredRecords.clear();
+    if (m_http) m_http->release();
     m_requestRightClick = m_requestHide = m_requestBacklog = false;
     m_rightClickAllowed = false;
     m_rightClickFile = kDefaultRightClickFile;

@@ -37,6 +37,7 @@ class CLinkableTextRenderer;
 class CMessageLayerRegistry;
 class CStage;
 class CTweenQueue;
+class CVantrelHttp;
 class IClock;
 class ILayerFactory;
 class ISurfaceManager;
@@ -54,7 +55,7 @@ class ISurfaceManager;
 //
 // Subsystems that are not part of the program yet (display stage and layer
 // tree, message layers, sound, save data, debug server and debugger
-// channel, backlog, HTTP, native dialog) are marked where they plug in with
+// channel, backlog, native dialog) are marked where they plug in with
 // comments that begin with their name, such as "Sound:" or "Save data:".
 class CVantrel {
     // The `var` tag's functions read the engine's state.
@@ -466,6 +467,9 @@ class CVantrel {
     void tagExec(CScriptBlock& block, bool replay);
     void tagFile(CScriptBlock& block, bool replay);
     void copyFile(const CScriptBlock& block);
+    // HTTP requests and the save-data service (http/http_tags.cpp).
+    void tagHttp(CScriptBlock& block, bool replay);
+    void tagUnison(CScriptBlock& block, bool replay);
     // Input and engine events (input_tags.cpp).
     void tagKeyConfig(CScriptBlock& block, bool replay);
     void tagMouse(CScriptBlock& block, bool replay);
@@ -755,8 +759,11 @@ class CVantrel {
     // Backlog (save/): the pages read, shown in backlog mode.
     std::unique_ptr<CBackLog> m_backlog;
 
-    // Coming with their subsystems: HTTP (net/), native dialog (widgets),
-    // debug server and debugger channel.
+    // HTTP (engine/http/): the request of `httpget`/`httppost`.
+    std::unique_ptr<CVantrelHttp> m_http;
+
+    // Coming with their subsystems: native dialog (widgets), debug server and
+    // debugger channel.
 
     // Tween actions hold this weakly: a tween that outlives the engine does
     // not call into it. Last, so that it goes first.

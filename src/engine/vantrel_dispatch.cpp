@@ -44,12 +44,14 @@ void CVantrel::dispatch(CScriptBlock block, bool replay) {
                 results.push_back(
                     {std::string(param.key), m_variables.expandParameter(param.value)});
             if (traceLine) {
+                // The save-data service's password never reaches the log.
+                const bool secret = param.key == "pass" && block.name() == "unison";
                 parameters += ' ';
                 parameters += param.key;
                 parameters += "=\"";
-                parameters += param.value;
+                parameters += secret ? std::string_view("***") : param.value;
                 parameters += '"';
-                if (dollar) {
+                if (dollar && !secret) {
                     parameters += '(';
                     parameters += results.back().value;
                     parameters += ')';

@@ -1,5 +1,6 @@
 // The frame update of the engine object and its status steps.
 #include "debug/log.h"
+#include "engine/http/vantrel_http.h"
 #include "engine/vantrel.h"
 #include "graphics/stage/stage.h"
 #include "graphics/tween/tween_registry.h"
@@ -355,9 +356,9 @@ CVantrel::Step CVantrel::stepVideo() {
 }
 
 CVantrel::Step CVantrel::stepHttp() {
-    // HTTP: the status is restored once the request has finished; until the
-    // HTTP object exists no request can be running.
-    restoreStatus();
+    // HTTP: the request advances once per frame; the status is restored
+    // once it has finished or was cancelled.
+    if (!m_http || m_http->pollRequest()) restoreStatus();
     return Step::kEndFrame;
 }
 

@@ -109,6 +109,13 @@ bool CHttpSocket::failResponse(int code, int systemError) {
 int CHttpSocket::storeBody(const char* data, size_t size) {
     bool chunked = m_parser.state() == CHttpResponseParser::kChunked;
     if (m_downloadName.empty()) {
+        // A body of known length gets its room once, so that a large body
+        // is not copied again each time the buffer doubles (a frame-long
+        // stall for a body of several megabytes read from a frame loop).
+        if (!chunked && m_memoryBody.empty()) {
+            const uint64_t length = m_parser.contentLength();
+            if (length > 0 && length <= bodyLimit()) m_memoryBody.reserve(length);
+        }
         m_memoryBody.append(data, size);
         return 0;
     }
