@@ -205,6 +205,11 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
                 toggleFullScreenThroughEngine();
             }
             return false;
+        case WM_PAINT:
+            // Uncovered or shown again: the next frame is composed anew even
+            // if nothing in the scene changed.
+            if (CStage* s = stage()) s->Invalidate();
+            return false;
         case WM_CLOSE:
             // The native window stays until the window object is destroyed.
             postMessage(this, WM_DESTROY);
