@@ -190,7 +190,8 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
 TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     DemoGame demo;
-    const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, true);
+    const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, true, {},
+                                        {{"VANTREL_RENDERER", "opengl"}});
     expectFinished(run);
     expectCleanVariables(run, "hill");
     for (const GoldenFrame& g : kGoldenFrames)

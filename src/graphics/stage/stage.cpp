@@ -9,6 +9,7 @@
 #include "base/dynamic_variables.h"
 #include "debug/log.h"
 #include "file/file_factory.h"
+#include "graphics/gl/gl_renderer.h"
 #include "graphics/image/graphic_loaders.h"
 #include "graphics/image/jpg_codec.h"
 #include "graphics/image/png_codec.h"
@@ -96,9 +97,20 @@ CStage::~CStage() {
 void CStage::ChooseBackEnd(int clientWidth, int clientHeight) {
     // Without a window there is nothing for OpenGL to draw into: headless runs
     // use the software back end.
-    const bool forced = SoftwareRenderRequested() || !m_window;
+    const bool forced = SoftwareRenderChosen() || !m_window;
     m_renderer = CreateGraphicRenderer(forced, clientWidth, clientHeight);
     if (m_renderer->Init(m_window)) log(0, "graphics: no drawing back end could start");
+    // OpenGL on a software rasteriser (one the machine did not reveal before
+    // the window) draws slower than the software compositor: it takes over
+    // unless OpenGL was asked for by name or must scale the game.
+    auto* gl = dynamic_cast<CGlRenderer*>(m_renderer->GetRenderer().get());
+    if (gl && IsSoftwareRasteriserName(gl->GetDeviceName().c_str()) &&
+        !OpenGlKeptOnSoftwareRasteriser()) {
+        log(3, "graphics: %s rasterises in software; the software renderer draws instead",
+            gl->GetDeviceName().c_str());
+        m_renderer = CreateGraphicRenderer(true, clientWidth, clientHeight);
+        m_renderer->Init(m_window);
+    }
     m_software = dynamic_cast<CSoftwareRenderer*>(m_renderer->GetRenderer().get()) != nullptr;
     if (m_window) KeepGlDriverLoaded();
 }
