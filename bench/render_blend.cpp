@@ -95,7 +95,7 @@ void BM_Blend(benchmark::State& state) {
 }
 void blendArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"path", "mode", "opacity", "sprite"});
-    for (int level = 0; level <= 2; ++level) {
+    for (int level = 0; level <= 3; ++level) {
         b->Args({level, LAYER_MODE_NORMAL, 255, 0});
         b->Args({level, LAYER_MODE_NORMAL, 128, 0});
         b->Args({level, LAYER_MODE_NORMAL, 255, 1});
@@ -139,7 +139,7 @@ void BM_TransformedDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformedDraw)
     ->ArgNames({"path", "rotated"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // One frame through real layers on the headless software renderer (active

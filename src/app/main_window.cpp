@@ -6,6 +6,7 @@
 #include "base/dynamic_variables.h"
 #include "debug/log.h"
 #include "engine/vantrel.h"
+#include "graphics/renderer_setup.h"
 #include "graphics/stage/stage.h"
 #include "graphics/tween/tween_registry.h"
 #include "input/input.h"
@@ -20,11 +21,10 @@ namespace vantrel {
 namespace {
 const char* const kDesktopTooSmall = "デスクトップ解像度が不足しているため起動できません。";
 
-// Before the display stage reports which renderer it runs, the settings decide.
+// Before the display stage reports which renderer it runs, the settings and
+// the machine decide (a window for the software renderer loads no OpenGL).
 bool softwareRendererSelected() {
-    auto& dv = CDynamicVariables::instance();
-    return dv.getBool("ini.ForceSoftwareRender") ||
-           dv.getStringMap("ApplicationArguments").count("fsr") != 0;
+    return SoftwareRenderChosen();
 }
 }  // namespace
 
@@ -67,10 +67,23 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
                                const std::string& className, const std::string& title,
                                uint32_t style, int showCommand, CWindow* parent) {
     // OpenGL can only draw into a window made for it.
-    setOpenGl(!softwareRendererSelected());
+    const bool software = softwareRendererSelected();
+    setOpenGl(!software);
     if (CGameWindow::createFitted(left, top, clientWidth, clientHeight, className, title, style,
                                   showCommand, parent))
         return true;
+    const bool shrunk = clientWidth != 0 && clientHeight != 0 &&
+                        (m_width != clientWidth || m_height != clientHeight);
+    if (software && shrunk && !SoftwareRenderRequested() &&
+        RendererPreferenceFromEnvironment() == RendererPreference::Automatic) {
+        // The software renderer was only the faster choice, and it draws at
+        // one size: a game larger than the desktop is scaled by OpenGL.
+        SetOpenGlNeeded(true);
+        setOpenGl(true);
+        if (CGameWindow::createFitted(left, top, clientWidth, clientHeight, className, title, style,
+                                      showCommand, parent))
+            return true;
+    }
     m_created = true;
     logClientSize("メインウィンドウを作成しました");
 
@@ -204,6 +217,11 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
             } else if (wParam == SIZE_MAXIMIZED && !m_fullScreen && !softwareDrawing()) {
                 toggleFullScreenThroughEngine();
             }
+            return false;
+        case WM_PAINT:
+            // Uncovered or shown again: the next frame is composed anew even
+            // if nothing in the scene changed.
+            if (CStage* s = stage()) s->Invalidate();
             return false;
         case WM_CLOSE:
             // The native window stays until the window object is destroyed.

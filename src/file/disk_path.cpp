@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/charset.h"
+#include "file/folder_index.h"
 
 namespace vantrel {
 
@@ -50,11 +51,7 @@ std::string matchIgnoringCase(const std::string& path) {
             current = next;
             continue;
         }
-        std::string best;
-        for (const std::string& entry : folderEntries(current)) {
-            if (equalsIgnoringAsciiCase(entry, part) && (best.empty() || entry < best))
-                best = entry;
-        }
+        const std::string best = findInFolderIgnoringCase(current, part);
         if (best.empty()) return {};
         current = join(current, best);
     }

@@ -4,10 +4,16 @@
 #include <new>
 
 #include "debug/log.h"
+#include "graphics/scene_generation.h"
 
 namespace vantrel {
 
+void CSurface::Lock() {
+    MarkSceneChanged();
+}
+
 bool CSurface::Init(int width, int height, int pixelBits, unsigned flags) {
+    MarkSceneChanged();
     m_pixels.reset();
     m_width = 0;
     m_height = 0;
@@ -62,6 +68,7 @@ uint32_t CSurface::GetPixel(const IPoint& point) const {
 }
 
 void CSurface::Fill(uint32_t value) {
+    MarkSceneChanged();
     if (!m_pixels) return;
     if (m_pixelBits == PIXEL_8) {
         std::memset(m_pixels.get(), int(value & 0xFF), GetByteSize());
@@ -74,6 +81,7 @@ void CSurface::Fill(uint32_t value) {
 }
 
 void CSurface::Clear() {
+    MarkSceneChanged();
     if (m_pixels) std::memset(m_pixels.get(), 0, GetByteSize());
 }
 

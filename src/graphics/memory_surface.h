@@ -7,7 +7,8 @@
 namespace vantrel {
 
 // Surface whose pixels live in one owned, contiguous buffer
-// (pitch = bytes per pixel * width). Lock and Unlock do nothing.
+// (pitch = bytes per pixel * width). Lock only counts as a change of the
+// scene (the caller is about to write); Unlock does nothing.
 class CSurface : public ISurface {
   public:
     // Largest buffer Init accepts; bigger requests fail instead of exhausting memory.
@@ -25,7 +26,7 @@ class CSurface : public ISurface {
     int GetBytesPerPixel() const override { return m_pixelBits == PIXEL_8 ? 1 : 4; }
     int GetPitch() const override { return GetBytesPerPixel() * m_width; }
     size_t GetByteSize() const override;
-    void Lock() override {}
+    void Lock() override;
     void Unlock() override {}
     uint8_t* GetLine(int y) override;
     uint32_t GetPixel(const IPoint& point) const override;

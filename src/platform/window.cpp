@@ -241,6 +241,11 @@ void CWindow::translateEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE:
                     postMessage(this, WM_CLOSE);
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    postMessage(this, WM_PAINT);
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     postMessage(this, WM_SIZE, SIZE_MINIMIZED,
                                 makeLParam(m_currentWidth, m_currentHeight));

@@ -16,7 +16,8 @@ using LRESULT = intptr_t;
 enum : uint32_t {
     WM_CREATE = 0x0001,
     WM_DESTROY = 0x0002,
-    WM_SIZE = 0x0005,  // wParam SIZE_*, lParam client width | height << 16
+    WM_SIZE = 0x0005,   // wParam SIZE_*, lParam client width | height << 16
+    WM_PAINT = 0x000F,  // the window's picture was lost (uncovered, shown again)
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,     // wParam exit code
     WM_KEYDOWN = 0x0100,  // wParam virtual key; lParam bit 29 Alt held, bit 30 repeat

@@ -27,6 +27,9 @@ class FrameShot : public ::testing::Test {
         std::vector<std::string> argv{test::builtProgram("vantrel"), game.str()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::map<std::string, std::optional<std::string>> env{{"XDG_DATA_HOME", out.str()}};
+        // OpenGL even where it is a software rasteriser (Xvfb), so that
+        // window runs test it; -fsr still picks the software back end.
+        env["VANTREL_RENDERER"] = "opengl";
         if (!display) {
             env["DISPLAY"] = std::nullopt;
             env["WAYLAND_DISPLAY"] = std::nullopt;

@@ -34,8 +34,12 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override {
         writeBootScenario("[stop]\n");
         CMessageQueue::instance().clear();
+        // Resizing and full screen are the OpenGL back end's: it is kept even
+        // where it is a software rasteriser (Xvfb).
+        setenv("VANTREL_RENDERER", "opengl", 1);
     }
     void TearDown() override {
+        unsetenv("VANTREL_RENDERER");
         CMessageQueue::instance().clear();
         CVideoSystem::stop();
     }

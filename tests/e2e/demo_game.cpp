@@ -29,8 +29,8 @@ void DemoGame::setDebugLevel(int level) const {
 }
 
 DemoGame::Run DemoGame::play(const std::string& input, const std::vector<int>& shotFrames,
-                             int frameLimit, bool window,
-                             const std::vector<std::string>& extraArgs) const {
+                             int frameLimit, bool window, const std::vector<std::string>& extraArgs,
+                             const std::map<std::string, std::string>& extraEnvironment) const {
     const fs::path inputPath = m_data.write("input.txt", input);
     Run run;
     run.shots = m_data.path() / "shots";
@@ -50,6 +50,7 @@ DemoGame::Run DemoGame::play(const std::string& input, const std::vector<int>& s
         // SDL's dummy driver plays in real time without a sound card.
         environment["SDL_AUDIODRIVER"] = "dummy";
     }
+    for (const auto& [name, value] : extraEnvironment) environment[name] = value;
     // A window run keeps real time: about 36 seconds for the whole game.
     static_cast<EngineRun&>(run) =
         runEngine(m_game.path(), args, m_data.path(), environment, window ? 240 : 120);

@@ -34,7 +34,8 @@ class DemoGame {
     // back end the engine chooses there). `extraArgs` go on the command line
     // as well.
     Run play(const std::string& input, const std::vector<int>& shotFrames, int frameLimit,
-             bool window, const std::vector<std::string>& extraArgs = {}) const;
+             bool window, const std::vector<std::string>& extraArgs = {},
+             const std::map<std::string, std::string>& extraEnvironment = {}) const;
 
   private:
     TempDir m_game, m_data;

@@ -151,6 +151,38 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
     EXPECT_NE(log.find(": exit", ending), std::string::npos);
 }
 
+// Frames in which nothing visible changed are not composed again: the whole
+// play gives the same pictures, frame for frame, as a run that composes every
+// frame, and a good part of its frames (the click waits) were not composed.
+TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
+    std::vector<int> frames;
+    for (int f = 1; f <= 2113; f += 3) frames.push_back(f);
+    DemoGame demo;
+    demo.setDebugLevel(3);
+    const DemoGame::Run skipping = demo.play(demoPlayScript(), frames, kFrameLimit, false);
+    const DemoGame::Run every = demo.play(demoPlayScript(), frames, kFrameLimit, false, {},
+                                          {{"VANTREL_COMPOSE_EVERY_FRAME", "1"}});
+    ASSERT_FALSE(skipping.process.timedOut || every.process.timedOut);
+    int differing = 0;
+    for (int f : frames) {
+        const std::string a = readFile(skipping.shot(f)), b = readFile(every.shot(f));
+        ASSERT_FALSE(a.empty()) << "no picture of frame " << f;
+        if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs";
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(skipping.vars, every.vars);
+    // "graphics: C frames composed, S unchanged frames not composed again"
+    auto counts = [](const std::string& log) {
+        const size_t at = log.find("frames composed, ");
+        if (at == std::string::npos) return std::pair<long, long>(-1, -1);
+        const size_t start = log.rfind(' ', at - 2) + 1;
+        return std::pair<long, long>(std::stol(log.substr(start)), std::stol(log.substr(at + 17)));
+    };
+    const auto [composed, skipped] = counts(skipping.log);
+    EXPECT_GT(skipped, composed / 4) << "composed " << composed << ", skipped " << skipped;
+    EXPECT_EQ(counts(every.log).second, 0);
+}
+
 // The same play in a window (Xvfb in the test scripts) through the OpenGL
 // back end: it runs on the real clock for the whole game (2,113 frames),
 // logs nothing (no fallback to the software back end, no error) and shows
@@ -158,7 +190,8 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
 TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     DemoGame demo;
-    const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, true);
+    const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, true, {},
+                                        {{"VANTREL_RENDERER", "opengl"}});
     expectFinished(run);
     expectCleanVariables(run, "hill");
     for (const GoldenFrame& g : kGoldenFrames)

@@ -84,7 +84,8 @@ void fillRow(ISurface& s, Bgra p) {
 TEST(BlendTable, EveryLineOnEveryPath) {
     // 21 pixels: full vector groups of 4 and 8 plus a scalar tail.
     constexpr int kWidth = 21;
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (SimdLevel level :
+         {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
         if (!SimdLevelSupported(level)) continue;
         for (const Case& c : kCases) {
             SCOPED_TRACE(std::string(SimdLevelName(level)) + ": " + c.name);

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<SimdLevel> vectorLevels() {
     std::vector<SimdLevel> levels;
-    for (SimdLevel l : {SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (SimdLevel l : {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
         if (SimdLevelSupported(l)) levels.push_back(l);
     }
     return levels;
@@ -37,10 +37,14 @@ std::vector<uint8_t> randomPixels(std::mt19937& rng, int count) {
 TEST(SimdPaths, EnvironmentChoosesThePath) {
     const char* forced = std::getenv("VANTREL_SIMD");
     SimdLevel best = SimdLevel::Scalar;
-    for (SimdLevel l : {SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (SimdLevel l : {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
         if (SimdLevelSupported(l)) best = l;
     }
-    if (forced && (std::string(forced) == "scalar" || std::string(forced) == "sse2")) {
+    bool forcedSupported = false;
+    for (SimdLevel l : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512})
+        if (forced && std::string(forced) == SimdLevelName(l))
+            forcedSupported = SimdLevelSupported(l);
+    if (forcedSupported) {
         EXPECT_STREQ(SimdLevelName(ActiveSimdLevel()), forced);
     } else if (!forced) {
         EXPECT_EQ(ActiveSimdLevel(), best);

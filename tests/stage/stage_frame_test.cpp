@@ -4,8 +4,10 @@
 
 #include "file/file.h"
 #include "graphics/image/png_codec.h"
+#include "graphics/layer/animation_layer.h"
 #include "graphics/layer/display_container.h"
 #include "graphics/stage/video_player.h"
+#include "graphics/tween/tween_registry.h"
 #include "stage_fixture.h"
 #include "support/temp_dir.h"
 
@@ -196,6 +198,95 @@ TEST(StageFrame, ScreenPngHoldsThePresentedFrameWithBars) {
     EXPECT_EQ(shot.GetPixel(CPoint(150, 50)) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(shot.GetPixel(CPoint(250, 50)) & 0xFFFFFF, 0u);
     EXPECT_TRUE(stage.WriteScreenPng((dir.path() / "no" / "such" / "folder.png").string()));
+}
+
+// A frame in which nothing visible changed is not composed again; any write
+// to what the frame shows (a property, the tree, an image's pixels, the
+// stage's own lists, a transition, an uncovered window) draws the next one.
+TEST(StageFrame, UnchangedFramesAreNotComposedAgain) {
+    test::SetStageSettings(64, 48);
+    CStage stage(nullptr, 64, 48);
+    auto root = std::make_shared<CContainerProbe>();
+    root->children = 1;
+    stage.SetRootLayer(root);
+    SurfacePtr image = test::SolidImage(stage, 8, 8, 0xFF0000FF);
+    LayerPtr layer = test::ImageLayer(stage, image, 4, 4);
+    stage.GetSliders()["s"] = layer;
+    auto composed = [&stage] {
+        const uint64_t before = stage.GetComposedFrames();
+        stage.Render();
+        return stage.GetComposedFrames() > before;
+    };
+    while (stage.GetClearFrames() > 0) stage.Render();
+    EXPECT_FALSE(composed());
+    EXPECT_FALSE(composed());
+    // The skipped frame still holds the last picture.
+    EXPECT_EQ(test::CFrame(stage).At(5, 5), 0x0000FFu);
+
+    const std::function<void()> changes[] = {
+        [&] { layer->SetLeft(10); },
+        [&] { layer->SetAlpha(128); },
+        [&] { layer->SetAlpha(255); },
+        [&] { layer->SetVisible(false); },
+        [&] { layer->SetVisible(true); },
+        [&] {
+            image->Lock();
+            image->Fill(0xFF00FF00);
+            image->Unlock();
+        },
+        [&] { stage.GetSliders()["t"] = std::make_shared<CDisplayObject>(); },
+        [&] { stage.GetSliders().erase("t"); },
+        [&] { stage.Invalidate(); },
+        [&] { stage.UpdateLayout(); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        EXPECT_TRUE(composed()) << "change " << i;
+        EXPECT_FALSE(composed()) << "change " << i;
+    }
+    // Setting a value a property already has is no change.
+    layer->SetLeft(10);
+    layer->SetAlpha(255);
+    EXPECT_FALSE(composed());
+    EXPECT_EQ(test::CFrame(stage).At(11, 5), 0x00FF00u);
+    // A running transition draws every frame.
+    stage.SetTransitionState(1);
+    EXPECT_TRUE(composed());
+    EXPECT_TRUE(composed());
+    stage.EndTransition();
+    EXPECT_TRUE(composed());
+    EXPECT_FALSE(composed());
+    // Switched off, every frame is composed.
+    stage.SetSkipUnchangedFrames(false);
+    EXPECT_TRUE(composed());
+    EXPECT_TRUE(composed());
+}
+
+// A cell animation changes the picture with the clock alone: the frame at
+// which its next cell is due is drawn, the frames between are not, and once
+// the last cell shows nothing more is drawn.
+TEST(StageFrame, CellAnimationIsDrawnWhenItsNextCellIsDue) {
+    test::SetStageSettings(64, 48);
+    CStage stage(nullptr, 64, 48);
+    auto root = std::make_shared<CContainerProbe>();
+    root->children = 1;
+    stage.SetRootLayer(root);
+    UpdateTweens(1000);
+    auto animation = std::make_shared<CAnimationLayer>();
+    animation->ResetCells(test::ImageLayer(stage, test::SolidImage(stage, 8, 8, 0xFFFF0000)));
+    animation->AddCell(test::ImageLayer(stage, test::SolidImage(stage, 8, 8, 0xFF00FF00)), 100);
+    animation->AddCell(test::ImageLayer(stage, test::SolidImage(stage, 8, 8, 0xFF0000FF)), 200);
+    stage.GetSliders()["a"] = animation;
+    std::string drawn;
+    for (int t = 1000; t <= 1400; t += 20) {
+        UpdateTweens(t);
+        const uint64_t before = stage.GetComposedFrames();
+        stage.Render();
+        if (stage.GetComposedFrames() > before) drawn += std::to_string(t) + " ";
+    }
+    // The first frames (cleared), each cell's time, and nothing after the
+    // last key (from which the animation shows nothing).
+    EXPECT_EQ(drawn, "1000 1020 1100 1200 ");
 }
 
 }  // namespace

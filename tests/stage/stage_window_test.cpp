@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "graphics/gl/gl_renderer.h"
+#include "graphics/renderer_setup.h"
 #include "stage_fixture.h"
 
 namespace vantrel {
@@ -22,8 +23,11 @@ class StageWindow : public ::testing::Test {
         m_window = SDL_CreateWindow("stage", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 400,
                                     200, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
         if (!m_window) GTEST_SKIP() << SDL_GetError();
+        // OpenGL even on a software rasteriser (Xvfb), unless a test says otherwise.
+        setenv("VANTREL_RENDERER", "opengl", 1);
     }
     void TearDown() override {
+        unsetenv("VANTREL_RENDERER");
         if (m_window) SDL_DestroyWindow(m_window);
     }
     SDL_Window* m_window = nullptr;
@@ -58,6 +62,23 @@ TEST_F(StageWindow, OpenGlDrawsTheBarsAndFollowsANewWindowSize) {
     EXPECT_TRUE(frame.Near(100, 10, 0));
     EXPECT_TRUE(frame.Near(100, 150, 0xFFFFFF));
     EXPECT_TRUE(frame.Near(100, 290, 0));
+}
+
+// Left to itself the stage draws a window with OpenGL only where OpenGL is
+// not a software rasteriser; there the software compositor, which is faster,
+// draws (and presents into the window made for OpenGL).
+TEST_F(StageWindow, SoftwareRasteriserGivesWayToTheSoftwareRenderer) {
+    unsetenv("VANTREL_RENDERER");
+    test::SetStageSettings(200, 150);
+    CStage stage(m_window, 400, 200);
+    if (auto* gl = dynamic_cast<CGlRenderer*>(stage.GetRenderer()->GetRenderer().get())) {
+        EXPECT_FALSE(IsSoftwareRasteriserName(gl->GetDeviceName().c_str())) << gl->GetDeviceName();
+    } else {
+        ASSERT_TRUE(stage.IsSoftwareRenderer());
+    }
+    stage.SetRootLayer(test::ImageLayer(stage, test::SolidImage(stage, 200, 150, 0xFF00FF00)));
+    stage.Render();
+    EXPECT_TRUE(test::CFrame(stage).Near(200, 100, 0x00FF00));
 }
 
 }  // namespace

@@ -236,8 +236,11 @@ TEST(StageTransitionWindow, OpenGlCrossfadeAndWipeMatchTheSoftwareFormulas) {
     SDL_Window* window = SDL_CreateWindow("trans", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           256, 64, SDL_WINDOW_OPENGL);
     if (!window) GTEST_SKIP() << SDL_GetError();
+    // OpenGL even on a software rasteriser (Xvfb).
+    setenv("VANTREL_RENDERER", "opengl", 1);
     {
         StagedStage s(256, 64, window);
+        unsetenv("VANTREL_RENDERER");
         if (s.stage.IsSoftwareRenderer()) {
             SDL_DestroyWindow(window);
             GTEST_SKIP() << "OpenGL 3.3 is not available";

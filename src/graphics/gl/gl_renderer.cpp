@@ -71,6 +71,7 @@ bool CGlRenderer::Init(SDL_Window* window) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     log(3, "graphics: OpenGL %s on %s", version ? version : "?", device ? device : "?");
+    m_device = device ? device : "";
     m_target = nullptr;
     BindTarget();
     return false;

@@ -33,6 +33,8 @@ class CGlRenderer : public IGraphicRenderer {
     void SetRenderTarget(ISurface* surface) override;
     void Capture(ISurface* surface) override;
     const char* GetName() const override { return "OpenGL"; }
+    // The driver's name for the device that draws (GL_RENDERER), once started.
+    const std::string& GetDeviceName() const { return m_device; }
 
     // After a window size or full-screen change: the back buffer is made anew
     // at the window's drawable size (its contents are lost; the next frame
@@ -61,6 +63,7 @@ class CGlRenderer : public IGraphicRenderer {
     int m_width = 0;
     int m_height = 0;
     std::string m_error;
+    std::string m_device;
 };
 
 class CGlSurfaceFactory : public ISurfaceFactory {

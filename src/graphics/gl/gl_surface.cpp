@@ -6,6 +6,7 @@
 
 #include "debug/log.h"
 #include "graphics/gl/gl_renderer.h"
+#include "graphics/scene_generation.h"
 
 namespace vantrel {
 
@@ -28,6 +29,7 @@ void CGlSurface::Release() {
 }
 
 bool CGlSurface::Init(int width, int height, int pixelBits, unsigned flags) {
+    MarkSceneChanged();
     Release();
     m_dirty = true;
     if (!(flags & FLAG_RENDER_TARGET)) return CSurface::Init(width, height, pixelBits, flags);
@@ -82,6 +84,7 @@ uint32_t CGlSurface::GetPixel(const IPoint& point) const {
 }
 
 void CGlSurface::ClearTarget(uint32_t value) {
+    MarkSceneChanged();
     if (!m_framebuffer) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);

@@ -19,7 +19,10 @@ class CGlSurface : public CSurface {
     ~CGlSurface() override;
 
     bool Init(int width, int height, int pixelBits, unsigned flags) override;
-    void Lock() override { m_dirty = true; }
+    void Lock() override {
+        m_dirty = true;
+        CSurface::Lock();
+    }
     using CSurface::GetLine;
     uint8_t* GetLine(int y) override;
     uint32_t GetPixel(const IPoint& point) const override;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "graphics/scene_generation.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -45,8 +46,14 @@ DisplayObjectPtr CAnimationLayer::CellAt(uint32_t now) {
 }
 
 void CAnimationLayer::Draw(const CMatrix2D& matrix, float opacity, int) {
-    if (DisplayObjectPtr cell = CellAt(static_cast<uint32_t>(CurrentTweenTime())))
-        cell->ProcessDraw(matrix, opacity);
+    const auto now = static_cast<uint32_t>(CurrentTweenTime());
+    DisplayObjectPtr cell = CellAt(now);
+    // While a later key lies ahead the picture changes with the clock alone,
+    // next at that key's time.
+    const uint32_t elapsed = now - m_start;
+    if (auto next = m_cells.upper_bound(elapsed); next != m_cells.end())
+        ScheduleRedraw(uint64_t(CurrentTweenTime()) + (next->first - elapsed));
+    if (cell) cell->ProcessDraw(matrix, opacity);
 }
 
 LayerPtr MakeCachedCell(LayerPtr layer, ISurfaceManager* surfaces) {

@@ -2,7 +2,37 @@
 
 #include <algorithm>
 
+#include "graphics/scene_generation.h"
+
 namespace vantrel {
+
+CDisplayObject::CDisplayObject() {
+    MarkSceneChanged();
+}
+
+CDisplayObject::CDisplayObject(const CDisplayObject& other)
+    : m_left(other.m_left),
+      m_top(other.m_top),
+      m_alpha(other.m_alpha),
+      m_anchorX(other.m_anchorX),
+      m_anchorY(other.m_anchorY),
+      m_xScale(other.m_xScale),
+      m_yScale(other.m_yScale),
+      m_rotate(other.m_rotate),
+      m_reverseX(other.m_reverseX),
+      m_reverseY(other.m_reverseY),
+      m_clip(other.m_clip),
+      m_layerMode(other.m_layerMode),
+      m_visible(other.m_visible),
+      m_flags(other.m_flags),
+      m_world(other.m_world),
+      m_parent(other.m_parent) {
+    MarkSceneChanged();
+}
+
+CDisplayObject::~CDisplayObject() {
+    MarkSceneChanged();
+}
 
 DisplayObjectPtr CDisplayObject::Clone(bool copyState) {
     if (copyState) return std::make_shared<CDisplayObject>(*this);
@@ -19,6 +49,7 @@ template <typename T>
 bool change(T& field, T value) {
     if (field == value) return false;
     field = value;
+    MarkSceneChanged();
     return true;
 }
 }  // namespace
@@ -32,7 +63,7 @@ void CDisplayObject::SetTop(int value) {
 }
 
 void CDisplayObject::SetAlpha(int value) {
-    m_alpha = std::clamp(value, 0, 255);
+    change(m_alpha, std::clamp(value, 0, 255));
 }
 
 void CDisplayObject::SetAnchorX(int value) {
@@ -72,7 +103,7 @@ void CDisplayObject::SetLayerMode(int value) {
 }
 
 void CDisplayObject::SetVisible(bool value) {
-    m_visible = value;
+    change(m_visible, value);
 }
 
 void CDisplayObject::ApplyTransform(CMatrix2D& m) {
@@ -105,6 +136,11 @@ void CDisplayObject::Process(const CMatrix2D& matrix, float opacity, bool draw) 
         Draw(m_world, own, f);
         m_flags &= ~FLAG_LINEAR;
     }
+}
+
+void CDisplayObject::AddFlags(int bits) {
+    m_flags |= bits;
+    MarkSceneChanged();
 }
 
 void CDisplayObject::RefreshWorldMatrix() {

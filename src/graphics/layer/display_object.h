@@ -54,9 +54,11 @@ class CDisplayObject : public virtual IDisplayObject {
         2;  // linear part, clip or mask changed: prepared images are stale
     static constexpr int FLAG_IMAGE = 4;  // the image or the transparent colour changed
 
-    CDisplayObject() = default;
-    CDisplayObject(const CDisplayObject&) = default;
-    ~CDisplayObject() override = default;
+    // Making, copying and destroying an object count as changes of the scene
+    // (see scene_generation.h), as does every setter that changes a value.
+    CDisplayObject();
+    CDisplayObject(const CDisplayObject& other);
+    ~CDisplayObject() override;
 
     int GetX() const override { return m_left; }
     int GetY() const override { return m_top; }
@@ -117,7 +119,7 @@ class CDisplayObject : public virtual IDisplayObject {
     // Recomputes the world matrix from the last parent matrix seen (after a
     // move made between frames, so hit tests see the new place at once).
     void RefreshWorldMatrix();
-    void AddFlags(int bits) { m_flags |= bits; }
+    void AddFlags(int bits);
     int RawFlags() const { return m_flags; }
     void ClearFlags(int bits) { m_flags &= ~bits; }
 

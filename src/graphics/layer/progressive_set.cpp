@@ -1,5 +1,7 @@
 #include "graphics/layer/progressive_set.h"
 
+#include "graphics/scene_generation.h"
+
 namespace vantrel {
 
 namespace {
@@ -209,6 +211,7 @@ void CProgressiveDisplayObjectSet::Set(const std::string& path, NodePtr node) {
     bool hasRest;
     splitPath(path, first, rest, hasRest);
     if (!hasRest) {
+        MarkSceneChanged();
         CopyOnWriteChildren();
         if (node)
             m_maps[m_backMap][first] = std::move(node);
@@ -235,10 +238,12 @@ void CProgressiveDisplayObjectSet::Commit() {
     for (const auto& [name, child] : m_maps[m_backMap])
         if (child) child->Commit();
     if (m_forePage != m_backPage) {
+        MarkSceneChanged();
         DropPage(m_forePage);
         m_forePage = m_backPage;
     }
     if (m_foreMap != m_backMap) {
+        MarkSceneChanged();
         m_maps[m_foreMap].clear();
         m_foreMap = m_backMap;
     }

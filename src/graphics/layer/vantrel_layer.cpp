@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ini.h"
+#include "graphics/scene_generation.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -60,7 +61,12 @@ void CVantrelLayer::ProcessEvents(const CMatrix2D& matrix, float opacity) {
 }
 
 void CVantrelLayer::ProcessDraw(const CMatrix2D& matrix, float opacity) {
-    if (m_updater) m_updater->Update();
+    if (m_updater) {
+        m_updater->Update();
+        // A playing movie changes the picture by itself: the next frame is
+        // drawn to take its next picture.
+        if (m_updater->IsPlaying()) ScheduleRedraw(0);
+    }
     CProgressiveLayerSet::ProcessDraw(matrix, opacity);
 }
 

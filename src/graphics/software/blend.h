@@ -60,5 +60,6 @@ BlendKernel ChooseBlendKernel(int mode, bool sourceHasAlpha, int opacity);
 const BlendKernels& ScalarBlendKernels();
 const BlendKernels& Sse2BlendKernels();
 const BlendKernels& Avx2BlendKernels();
+const BlendKernels& Avx512BlendKernels();
 
 }  // namespace vantrel

@@ -148,6 +148,8 @@ const BlendKernels& ScalarBlendKernels() {
 
 const BlendKernels& GetBlendKernels(SimdLevel level) {
     switch (level) {
+        case SimdLevel::Avx512:
+            return Avx512BlendKernels();
         case SimdLevel::Avx2:
             return Avx2BlendKernels();
         case SimdLevel::Sse2:

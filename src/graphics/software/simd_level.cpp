@@ -15,6 +15,8 @@ const char* SimdLevelName(SimdLevel level) {
             return "sse2";
         case SimdLevel::Avx2:
             return "avx2";
+        case SimdLevel::Avx512:
+            return "avx512";
     }
     return "scalar";
 }
@@ -27,6 +29,8 @@ bool SimdLevelSupported(SimdLevel level) {
             return __builtin_cpu_supports("sse2");
         case SimdLevel::Avx2:
             return __builtin_cpu_supports("avx2");
+        case SimdLevel::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     }
     return false;
 }
@@ -37,9 +41,11 @@ SimdLevel chooseLevel() {
     SimdLevel best = SimdLevel::Scalar;
     if (SimdLevelSupported(SimdLevel::Sse2)) best = SimdLevel::Sse2;
     if (SimdLevelSupported(SimdLevel::Avx2)) best = SimdLevel::Avx2;
+    if (SimdLevelSupported(SimdLevel::Avx512)) best = SimdLevel::Avx512;
     const char* forced = std::getenv("VANTREL_SIMD");
     if (!forced || !*forced) return best;
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (SimdLevel level :
+         {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
         if (std::strcmp(forced, SimdLevelName(level)) != 0) continue;
         if (SimdLevelSupported(level)) return level;
         log(0, "graphics: VANTREL_SIMD=%s is not supported by this CPU; using %s", forced,

@@ -18,6 +18,12 @@ void CSoftwareRenderer::SetHeadlessSize(int width, int height) {
 }
 
 bool CSoftwareRenderer::Init(SDL_Window* window) {
+    // The window surface is copied to the window by the window system itself
+    // (shared memory under X11), not through a texture of SDL's renderer:
+    // that would load OpenGL, which on a software rasteriser costs a core's
+    // share and tens of megabytes for a plain copy. The environment may
+    // still ask for SDL's own choice.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     m_window = window;
     m_target = nullptr;
     m_presentFailed = false;

@@ -48,6 +48,7 @@ const TransformKernels& ActiveTransformKernels();
 const TransformKernels& ScalarTransformKernels();
 const TransformKernels& Sse2TransformKernels();
 const TransformKernels& Avx2TransformKernels();
+const TransformKernels& Avx512TransformKernels();
 
 // Row by row with `row`: the plain block loop every path can fall back to.
 void TransformRectByRows(TransformRowFn row, uint8_t* dst, int pitch, int width, int height,

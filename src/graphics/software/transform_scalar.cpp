@@ -37,6 +37,8 @@ const TransformKernels& ScalarTransformKernels() {
 
 const TransformKernels& GetTransformKernels(SimdLevel level) {
     switch (level) {
+        case SimdLevel::Avx512:
+            return Avx512TransformKernels();
         case SimdLevel::Avx2:
             return Avx2TransformKernels();
         case SimdLevel::Sse2:

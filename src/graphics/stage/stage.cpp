@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/dynamic_variables.h"
 #include "debug/log.h"
 #include "file/file_factory.h"
+#include "graphics/gl/gl_renderer.h"
 #include "graphics/image/graphic_loaders.h"
 #include "graphics/image/jpg_codec.h"
 #include "graphics/image/png_codec.h"
@@ -15,10 +17,12 @@
 #include "graphics/layer/display_container.h"
 #include "graphics/memory_surface.h"
 #include "graphics/renderer_setup.h"
+#include "graphics/scene_generation.h"
 #include "graphics/software/software_renderer.h"
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/surface_manager.h"
 #include "graphics/stage/video_player.h"
+#include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
 
@@ -41,6 +45,9 @@ void KeepGlDriverLoaded() {
 
 CStage::CStage(SDL_Window* window, int clientWidth, int clientHeight) : m_window(window) {
     auto& dv = CDynamicVariables::instance();
+    // For comparisons and measurements: every frame composed, changed or not.
+    if (const char* every = std::getenv("VANTREL_COMPOSE_EVERY_FRAME"); every && *every == '1')
+        m_skipUnchanged = false;
     ChooseBackEnd(clientWidth, clientHeight);
 
     m_gameWidth = dv.getInt("ini.Width");
@@ -81,14 +88,29 @@ CStage::CStage(SDL_Window* window, int clientWidth, int clientHeight) : m_window
     UpdateLayout();
 }
 
-CStage::~CStage() = default;
+CStage::~CStage() {
+    log(3, "graphics: %llu frames composed, %llu unchanged frames not composed again",
+        static_cast<unsigned long long>(m_composedFrames),
+        static_cast<unsigned long long>(m_skippedFrames));
+}
 
 void CStage::ChooseBackEnd(int clientWidth, int clientHeight) {
     // Without a window there is nothing for OpenGL to draw into: headless runs
     // use the software back end.
-    const bool forced = SoftwareRenderRequested() || !m_window;
+    const bool forced = SoftwareRenderChosen() || !m_window;
     m_renderer = CreateGraphicRenderer(forced, clientWidth, clientHeight);
     if (m_renderer->Init(m_window)) log(0, "graphics: no drawing back end could start");
+    // OpenGL on a software rasteriser (one the machine did not reveal before
+    // the window) draws slower than the software compositor: it takes over
+    // unless OpenGL was asked for by name or must scale the game.
+    auto* gl = dynamic_cast<CGlRenderer*>(m_renderer->GetRenderer().get());
+    if (gl && IsSoftwareRasteriserName(gl->GetDeviceName().c_str()) &&
+        !OpenGlKeptOnSoftwareRasteriser()) {
+        log(3, "graphics: %s rasterises in software; the software renderer draws instead",
+            gl->GetDeviceName().c_str());
+        m_renderer = CreateGraphicRenderer(true, clientWidth, clientHeight);
+        m_renderer->Init(m_window);
+    }
     m_software = dynamic_cast<CSoftwareRenderer*>(m_renderer->GetRenderer().get()) != nullptr;
     if (m_window) KeepGlDriverLoaded();
 }
@@ -139,8 +161,38 @@ bool CStage::RootHasChildren() const {
     return !container || container->GetChildCount() > 0;
 }
 
-void CStage::Render() {
-    if (m_video && m_video->IsPlaying()) return;
+uint64_t CStage::StageSignature() const {
+    // The display lists the stage keeps itself (a message layer shown or
+    // hidden, a slider added) change no object of the scene.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(reinterpret_cast<uintptr_t>(m_root.get()));
+    for (const auto& [id, slider] : m_sliders) mix(reinterpret_cast<uintptr_t>(slider.get()));
+    for (const auto& [name, entry] : m_messageLayers)
+        mix(reinterpret_cast<uintptr_t>(entry.object.get()) ^ uint64_t(entry.hidden));
+    mix(uint64_t(m_transitionState));
+    return h;
+}
+
+bool CStage::NeedsRender() const {
+    if (!m_skipUnchanged || !m_presented || m_clearFrames > 0) return true;
+    if (m_redrawTime != kNoRedraw && uint64_t(CurrentTweenTime()) >= m_redrawTime) return true;
+    if (m_transitionState != 0) return true;
+    return SceneGeneration() != m_drawnGeneration || StageSignature() != m_drawnSignature;
+}
+
+void CStage::Render(bool force) {
+    if (m_video && m_video->IsPlaying()) {
+        // The movie covers the window: the frame after it is drawn anew.
+        m_drawnGeneration = 0;
+        return;
+    }
+    if (!force && !NeedsRender()) {
+        ++m_skippedFrames;
+        return;
+    }
+    ++m_composedFrames;
+    TakeRedrawTime();
     m_renderer->RenderStart();
     bool clear = !RootHasChildren();
     if (m_clearFrames > 0) {
@@ -159,6 +211,9 @@ void CStage::Render() {
     m_renderer->RenderEnd();
     if (m_window && !m_presented) KeepGlDriverLoaded();
     m_presented = true;
+    m_redrawTime = TakeRedrawTime();
+    m_drawnGeneration = SceneGeneration();
+    m_drawnSignature = StageSignature();
 }
 
 void CStage::Update() {

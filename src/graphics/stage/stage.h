@@ -10,6 +10,7 @@
 #include "graphics/layer/display_object.h"
 #include "graphics/layer/layer.h"
 #include "graphics/matrix2d.h"
+#include "graphics/scene_generation.h"
 #include "graphics/stage/letterbox.h"
 #include "graphics/surface.h"
 
@@ -57,7 +58,19 @@ class CStage {
     // Draws one frame: nothing while a movie plays; else clear (the first
     // frames, or when the root is empty), the root, the transition overlay,
     // the sliders, the shown message layers, the bars; then presents.
-    void Render();
+    // A frame in which nothing visible changed since the last one drawn is
+    // not composed again (the last picture stays presented and in the back
+    // buffer) unless `force` is set or skipping is turned off.
+    void Render(bool force = false);
+    // Whether the next Render would compose a frame.
+    bool NeedsRender() const;
+    // The window lost its picture (uncovered): the next frame is drawn.
+    void Invalidate() { m_drawnGeneration = 0; }
+    // Skipping unchanged frames (on by default).
+    void SetSkipUnchangedFrames(bool on) { m_skipUnchanged = on; }
+    // Frames composed and frames skipped as unchanged so far.
+    uint64_t GetComposedFrames() const { return m_composedFrames; }
+    uint64_t GetSkippedFrames() const { return m_skippedFrames; }
     // The stage advance, every frame even when the frame is not drawn: the
     // movie's end check, then (unless a transition runs) the event pass of the
     // root, the sliders and the shown message layers.
@@ -191,6 +204,16 @@ class CStage {
     SurfacePtr m_sidePicture;
     int m_clearFrames = kInitialClearFrames;
     bool m_presented = false;  // a frame has been shown
+    // What the last composed frame showed: the scene generation after it,
+    // the stage's own display lists, and the earliest frame time at which
+    // content changing with the clock alone needs drawing again.
+    uint64_t StageSignature() const;
+    bool m_skipUnchanged = true;
+    uint64_t m_drawnGeneration = 0;
+    uint64_t m_drawnSignature = 0;
+    uint64_t m_redrawTime = kNoRedraw;  // frame time asked for by timed content
+    uint64_t m_composedFrames = 0;
+    uint64_t m_skippedFrames = 0;
 
     int m_transitionState = 0;
     int m_transitionProgress = 0;

@@ -7,6 +7,7 @@
 namespace vantrel {
 
 void CStage::UpdateLayout() {
+    Invalidate();
     m_layout = ComputeLetterbox(m_renderer->GetWidth(), m_renderer->GetHeight(), m_gameWidth,
                                 m_gameHeight, m_sideCut);
     m_stageMatrix = CMatrix2D();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/scene_generation.h"
 #include "text/layout/text_renderer.h"
 
 namespace vantrel {
@@ -25,6 +26,7 @@ bool CTextRenderer::placeBlock(const BlockPtr& block) {
 
 bool CTextRenderer::placeStep(const BlockPtr& block, bool placed) {
     m_laidOut = false;
+    MarkSceneChanged();
     // The rules below always end; this is a guard against text that would
     // drive them deep, not a part of them: past it the block is just added.
     if (m_placeDepth > kMaxPlaceDepth) {

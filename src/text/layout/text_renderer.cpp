@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/charset.h"
+#include "graphics/scene_generation.h"
 #include "graphics/tween/tween_registry.h"
 
 namespace vantrel {
@@ -94,6 +95,7 @@ CTextRenderer::LineList CTextRenderer::copyLines(const LineList& lines, CharMap&
 void CTextRenderer::setProperty(const CProperty& property) {
     m_property = property;
     m_laidOut = false;
+    MarkSceneChanged();
 }
 
 void CTextRenderer::setProhibit(const std::vector<std::string>& lineStart,
@@ -344,6 +346,7 @@ CTextRenderer::LinePtr CTextRenderer::createLine() {
 
 void CTextRenderer::newLine() {
     m_laidOut = false;
+    MarkSceneChanged();
     // After a block that wrapped and then hung on the line before, the open
     // line is still empty: the text already ends a line, and closing the
     // empty one would leave a blank line behind.

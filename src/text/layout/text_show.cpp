@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "graphics/scene_generation.h"
 #include "graphics/tween/tween.h"
 #include "graphics/tween/tween_registry.h"
 #include "text/layout/text_renderer.h"
@@ -161,6 +162,7 @@ void CTextRenderer::finishShow() {
 void CTextRenderer::finishShowAndRelayout() {
     finishShow();
     m_laidOut = false;
+    MarkSceneChanged();
 }
 
 bool CTextRenderer::isShowFinished() const {
@@ -184,6 +186,7 @@ void CTextRenderer::clear(const TweenList& tweens) {
     }
     m_lines.clear();
     m_laidOut = false;
+    MarkSceneChanged();
     m_wrapOpened = false;
     m_openLine = 0;
     m_summedHeight = 0;

@@ -1,0 +1,32 @@
+#include "graphics/scene_generation.h"
+
+#include <atomic>
+
+namespace vantrel {
+
+namespace {
+// Atomic: surfaces may be written by a decoding thread.
+std::atomic<uint64_t> g_generation{1};
+std::atomic<uint64_t> g_redraw{kNoRedraw};
+}  // namespace
+
+uint64_t SceneGeneration() {
+    return g_generation.load(std::memory_order_relaxed);
+}
+
+void MarkSceneChanged() {
+    g_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ScheduleRedraw(uint64_t time) {
+    uint64_t current = g_redraw.load(std::memory_order_relaxed);
+    while (time < current &&
+           !g_redraw.compare_exchange_weak(current, time, std::memory_order_relaxed)) {
+    }
+}
+
+uint64_t TakeRedrawTime() {
+    return g_redraw.exchange(kNoRedraw, std::memory_order_relaxed);
+}
+
+}  // namespace vantrel
