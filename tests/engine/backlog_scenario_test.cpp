@@ -78,6 +78,8 @@ TEST(BacklogScenario, PageBreaksRecordPagesWithTextAsTheSettingsSay) {
          {{"t.0", "print,data,う"}}},
     };
     for (const Case& c : cases) {
+        // s.backlog.annotation is kept in system.dat from one run to the next.
+        game.forgetSaveData();
         game.write("main.iet", std::string(c.scenario) +
                                    "[var name=n system=get_backlog_size]\n"
                                    "[var name=newest data=$n-1]\n"

@@ -227,10 +227,17 @@ TEST_F(LuaBridge, HandlersFileHooksAndReset) {
     EXPECT_NE(CLogSink::instance().takeCaptured().find("[Lua] onLoad broken: no save"),
               std::string::npos);
 
-    // `reset` clears the handler names; the Lua state itself lives on.
+    // Saving a slot calls the save handler with the slot's name first.
+    test::TempDir saves;
+    CDynamicVariables::instance().setString("SaveDataPath", saves.str());
+    engine->saveState("slot2.dat", false);
+    check("assert(savedFile == 'slot2.dat')");
+
+    // `reset` writes saveg.dat (the save handler sees it), then clears the
+    // handler names; the Lua state itself lives on.
     engine->dispatch(CScriptBlock("reset"), false);
     frame();
-    check("assert(frames == 2 and savedFile == 'slot1.dat')");
+    check("assert(frames == 2 and savedFile == 'saveg.dat')");
 }
 
 TEST_F(LuaBridge, AHandlerThatReentersItselfEndsInOneLoggedError) {

@@ -17,6 +17,13 @@ void ScenarioGame::writeIni(const std::string& extraSettings) const {
                      extraSettings);
 }
 
+void ScenarioGame::forgetSaveData() const {
+    for (const TempDir* folder : {&m_game, &m_data})
+        for (const auto& entry : fs::recursive_directory_iterator(folder->path()))
+            if (entry.is_regular_file() && entry.path().extension() == ".dat")
+                fs::remove(entry.path());
+}
+
 ScenarioGame::Result ScenarioGame::run(int frames, std::vector<std::string> extraArgs) const {
     std::vector<std::string> args{"-headless"};
     if (frames > 0) {

@@ -41,6 +41,10 @@ class ScenarioGame {
     void writeIni(const std::string& extraSettings) const;
     const std::filesystem::path& path() const { return m_game.path(); }
 
+    // Removes the save files earlier runs wrote (saveg.dat, system.dat,
+    // slots), so the next run starts as a first one.
+    void forgetSaveData() const;
+
     // Runs the game for `frames` frames (0: until it ends by itself).
     Result run(int frames, std::vector<std::string> extraArgs = {}) const;
 
