@@ -54,14 +54,15 @@ std::vector<int> shotFrames() {
 }
 
 // What a clean play leaves in the variable store: besides the engine's own
-// s. variables only the story's two (a $ expression naming a missing
-// variable would have created one): the chosen `route` and the loop counter
-// `t.hops` after three hops; the story's message layer current, no click that
+// s. variables only the story's three (a $ expression naming a missing
+// variable would have created one): the chosen `route`, the loop counter
+// `t.hops` after three hops and `t.titleshown`, set once the title has been
+// shown; the story's message layer current, no click that
 // cut text short, no text that overflowed its layer, and no mode left on.
 void expectCleanVariables(const DemoGame::Run& run, const std::string& route) {
     ASSERT_FALSE(run.vars.empty()) << "no -dumpvars output";
     for (const auto& [name, value] : run.vars) {
-        if (name != "route" && name != "t.hops") {
+        if (name != "route" && name != "t.hops" && name != "t.titleshown") {
             EXPECT_EQ(name.rfind("s.", 0), 0u) << name << "=" << value;
         }
     }
@@ -69,6 +70,7 @@ void expectCleanVariables(const DemoGame::Run& run, const std::string& route) {
     EXPECT_EQ(run.vars.count("s.overflowed"), 0u);
     const std::map<std::string, std::string> expected{{"route", route},
                                                       {"t.hops", "3"},
+                                                      {"t.titleshown", "1"},
                                                       {"s.current_message_layer", "msg"},
                                                       {"s.status.automode", "0"},
                                                       {"s.status.commandskip", "0"},
