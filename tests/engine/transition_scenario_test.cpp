@@ -87,6 +87,21 @@ TEST(TransitionScenario, CrossfadeIsHalfWayAt250MsAndPublishesTheStagedPageAtThe
     EXPECT_EQ(r.var("after"), "1");
 }
 
+// The old page has a layer but shows nothing: the crossfade starts from
+// black, and each frame blends the overlay over black again, not over the
+// frame before.
+TEST(TransitionScenario, CrossfadeOverAPageThatCoversNothingStartsFromBlackEveryFrame) {
+    TransitionGame game;
+    TempDir shots;
+    game.write("main.iet",
+               "[lyc id=0 file=old]\n[lyprop id=0 visible=0]\n[flip]\n"
+               "[lyc id=1 file=new]\n[trans type=1 time=500]\n[stop]\n");
+    auto r = runWith(game, 45, "", "17,45", shots.path());
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
+    EXPECT_EQ(colourAt(shot(shots, 17), 5, 5), fade(0x000000, kNew, 127));
+    EXPECT_EQ(colourAt(shot(shots, 45), 5, 5), kNew);
+}
+
 // A click in frame 5: the transition ends at once unless "input" is 0.
 TEST(TransitionScenario, ClickEndsTheTransitionUnlessInputIsZero) {
     struct Case {

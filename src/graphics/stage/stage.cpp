@@ -194,7 +194,11 @@ void CStage::Render(bool force) {
     ++m_composedFrames;
     TakeRedrawTime();
     m_renderer->RenderStart();
-    bool clear = !RootHasChildren();
+    // A page whose layers cover the game area needs no clear. A transition
+    // always clears: its overlay is blended anew every frame, and over the
+    // last frame's picture (a page that leaves part of the area uncovered)
+    // the blends would pile up.
+    bool clear = !RootHasChildren() || m_transitionState != 0;
     if (m_clearFrames > 0) {
         --m_clearFrames;
         clear = true;
