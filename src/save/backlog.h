@@ -15,7 +15,6 @@
 namespace vantrel {
 
 class CLinkableTextRenderer;
-class CSerializer;
 
 // The history of message pages the player has read. Every page break hands
 // over the blocks that built the page (its text and text tags) with the font
@@ -85,9 +84,6 @@ class CBackLog : public ISerializable {
 
     void write(IFieldWriter& out) const override;
     void read(IFieldReader& in) override;
-    // The record's fields through the save container.
-    void writeFields(CSerializer& out) const;
-    void readFields(CSerializer& in);
 
   private:
     // Lays out page `index` in `layer` (which is empty).
