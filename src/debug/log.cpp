@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "debug/log_errors.h"
+
 namespace vantrel {
+
+namespace {
+uint64_t g_errors = 0;
+}  // namespace
+
+uint64_t logErrorCount() {
+    return g_errors;
+}
 
 CLogSink& CLogSink::instance() {
     static CLogSink sink;
@@ -67,6 +77,7 @@ void CLogSink::write(int level, const char* format, va_list args) {
     // when the log is off, and in the -log copy whatever the debug level.
     const bool logged = m_mode != 0 && level <= m_level;
     const bool error = level <= 1;
+    if (error) ++g_errors;
     if (!logged && !error) return;
 
     char buffer[kFormatLimit];

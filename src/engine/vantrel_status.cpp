@@ -1,5 +1,6 @@
 // The frame update of the engine object and its status steps.
 #include "debug/log.h"
+#include "debug/log_errors.h"
 #include "engine/http/vantrel_http.h"
 #include "engine/vantrel.h"
 #include "graphics/stage/stage.h"
@@ -18,6 +19,14 @@ const char* const kReloadMessage =
 const char* const kReloadCaption = "デバッグ";
 const char* const kBlockBudgetMessage =
     "%s(%d): 1フレームで%llu個のブロックを実行しても待ちがありません。"
+    "フレームを終え、次のフレームで続きを実行します。";
+// What one error message costs of the frame's block budget: a failing block
+// (a missing file tried under every name, an unknown tag looked up in the
+// macro file) costs thousands of times a plain one, so a loop of them ends
+// the frame after about a hundred errors instead of a million.
+constexpr uint64_t kErrorBlockCost = 10000;
+const char* const kErrorBudgetMessage =
+    "%s(%d): 1フレームで%llu個のブロックを実行し、%llu個のエラーが出ても待ちがありません。"
     "フレームを終え、次のフレームで続きを実行します。";
 
 // Time comparison that survives the wrap of the 32-bit millisecond clock.
@@ -49,16 +58,26 @@ void CVantrel::update(uint32_t time) {
     // 7. A scenario that never waits (a loop whose counter never changes, a
     //    jump to itself) would hold the frame forever: after kBlockBudget
     //    blocks the frame ends and the next one goes on where this one
-    //    stopped. The count of blocks, not time, decides, so headless runs
-    //    stay the same on every machine.
-    const uint64_t budgetEnd = m_dispatched + kBlockBudget;
+    //    stopped. The count of blocks and of error messages, not time,
+    //    decides, so headless runs stay the same on every machine.
+    const uint64_t blocksBefore = m_dispatched;
+    const uint64_t errorsBefore = logErrorCount();
     for (;;) {
         const int before = m_caret.status;
         const Step step = statusStep();
-        if (m_dispatched >= budgetEnd && step != Step::kReturn) {
-            if (!m_budgetSpent)
-                log(1, kBlockBudgetMessage, logText(m_caret.file).c_str(), m_lastLine,
-                    static_cast<unsigned long long>(kBlockBudget));
+        const uint64_t blocks = m_dispatched - blocksBefore;
+        const uint64_t errors = logErrorCount() - errorsBefore;
+        if (blocks + errors * kErrorBlockCost >= kBlockBudget && step != Step::kReturn) {
+            if (!m_budgetSpent) {
+                const std::string file = logText(m_caret.file);
+                if (errors == 0)
+                    log(1, kBlockBudgetMessage, file.c_str(), m_lastLine,
+                        static_cast<unsigned long long>(kBlockBudget));
+                else
+                    log(1, kErrorBudgetMessage, file.c_str(), m_lastLine,
+                        static_cast<unsigned long long>(blocks),
+                        static_cast<unsigned long long>(errors));
+            }
             m_budgetSpent = true;
             return;
         }

@@ -51,6 +51,20 @@ TEST_F(AuthorErrors, ScenarioThatNeverWaitsDoesNotFreeze) {
     EXPECT_EQ(count(r.output, std::string("main.iet(3): ") + kBudgetMessage), 1u) << r.output;
 }
 
+// A loop over failing tags costs the budget per error, not per block: each
+// frame ends after 100 errors (a million failing tags would each try every
+// file name and hold the frame for minutes), and the message says so once.
+TEST_F(AuthorErrors, LoopOfFailingTagsEndsTheFrameAfterAHundredErrors) {
+    game.write("main.iet",
+               "*spin\n[lyc id=a file=image/missing]\n[nosuchtag]\n[jump label=spin]\n");
+    auto r = run({"-headless", "-frames", "3"});
+    ASSERT_FALSE(r.timedOut) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(count(r.output, "main.iet(2): [lyc file=\"image/missing\"]"), 3u * 50) << r.output;
+    EXPECT_EQ(count(r.output, "個のエラーが出ても待ちがありません。"), 1u) << r.output;
+    EXPECT_EQ(count(r.output, kBudgetMessage), 0u) << r.output;
+}
+
 // The same game in a window under Xvfb answers the close button.
 TEST_F(AuthorErrors, WindowOfASpinningGameCloses) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
