@@ -138,6 +138,14 @@ int CScriptBlock::getInt(std::string_view key) const {
 void CScriptBlock::set(std::string_view key, std::string_view value) {
     bool found;
     size_t offset = find(key, found);
+    if (!found && offset == m_data.size()) {
+        // A key after every other (blocks are mostly built in key order):
+        // appended in place, without a temporary entry.
+        m_data.reserve(m_data.size() + packedSize(key) + packedSize(value));
+        appendPacked(m_data, key);
+        appendPacked(m_data, value);
+        return;
+    }
     size_t removeLength = 0;
     if (found) {
         const char* pos = m_data.data() + offset;
