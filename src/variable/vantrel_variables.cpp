@@ -1,5 +1,7 @@
 #include "variable/vantrel_variables.h"
 
+#include <utility>
+
 namespace vantrel {
 
 CVantrelVariables::CVantrelVariables(int characterSetCode) {
@@ -42,6 +44,13 @@ void CVantrelVariables::setString(std::string_view name, std::string_view s) {
     if (existing && existing->text() == s) return;
     noteChange(name);
     (existing ? *existing : ownVariable(name)).setString(s);
+}
+
+void CVantrelVariables::takeString(std::string_view name, std::string&& s) {
+    CVariant* existing = findOwn(name);
+    if (existing && existing->text() == s) return;
+    noteChange(name);
+    (existing ? *existing : ownVariable(name)).takeString(std::move(s));
 }
 
 void CVantrelVariables::pushLocalFrame() {

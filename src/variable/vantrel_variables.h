@@ -52,6 +52,10 @@ class CVantrelVariables : public CCompute {
     // nothing (not even its type) and raises no flag.
     void setNumber(std::string_view name, int32_t n) override;
     void setString(std::string_view name, std::string_view s) override;
+    // setString taking over the buffer of `s`: a text of megabytes (a
+    // downloaded body) lands in the variable without a copy, whose fresh
+    // pages would cost a frame.
+    void takeString(std::string_view name, std::string&& s);
 
     // Local frames: a new empty frame on top / destroy the top frame (false
     // when there is none) / the top frame or null.

@@ -1,6 +1,7 @@
 #include "variable/variant.h"
 
 #include <charconv>
+#include <utility>
 
 namespace vantrel {
 
@@ -102,6 +103,12 @@ int32_t CVariant::getNumber() const {
 
 void CVariant::setString(std::string_view s) {
     m_text.assign(s.data(), s.size());
+    m_isString = true;
+    m_cacheValid = false;
+}
+
+void CVariant::takeString(std::string&& s) {
+    m_text = std::move(s);
     m_isString = true;
     m_cacheValid = false;
 }

@@ -20,6 +20,8 @@ class CVariant final {
     // 32 bits, so "-5" is -5 and text without digits is 0.
     virtual int32_t getNumber() const;
     virtual void setString(std::string_view s);
+    // The same, taking over the buffer of `s` (no copy of a large text).
+    void takeString(std::string&& s);
     virtual void setNumber(int32_t n);
     virtual bool isString() const { return m_isString; }
     // True for a number, and for a string that is "0x" followed only by hex

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "debug/log.h"
@@ -199,7 +200,7 @@ bool CVantrelHttp::pollRequest() {
         // large, and this runs inside a frame).
         const size_t zero = body.find('\0');
         if (zero != std::string::npos) body.resize(zero);
-        finishRequest(status, body);
+        finishRequest(status, std::move(body));
     }
     return false;
 }
@@ -229,10 +230,11 @@ void CVantrelHttp::finishWithError(int code) {
     finishRequest(code, buffer);
 }
 
-void CVantrelHttp::finishRequest(int code, const std::string& text) {
+void CVantrelHttp::finishRequest(int code, std::string text) {
     CVantrelVariables& variables = m_engine.variables();
     if (m_block.has("varname_code")) variables.setNumber(m_block.get("varname_code"), code);
-    if (m_block.has("varname_data")) variables.setString(m_block.get("varname_data"), text);
+    if (m_block.has("varname_data"))
+        variables.takeString(m_block.get("varname_data"), std::move(text));
     release();
     // The engine is in its HTTP status: the target runs when the status is
     // restored, at the next poll.

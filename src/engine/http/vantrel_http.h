@@ -42,7 +42,7 @@ class CVantrelHttp {
   private:
     bool sendGet(const std::string& target);
     bool sendPost(const std::string& target);
-    void finishRequest(int code, const std::string& text);
+    void finishRequest(int code, std::string text);
     // The client's failure as a result code and text.
     void finishWithError(int code);
     // A download replaces its target only after a complete 200 response;
