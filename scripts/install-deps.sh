@@ -6,11 +6,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libsdl2-dev libgl-dev libgles-dev
-  zlib1g-dev libpng-dev libjpeg-dev libogg-dev libvorbis-dev
+  zlib1g-dev libpng-dev libdeflate-dev libjpeg-dev libogg-dev libvorbis-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   liblua5.1-0-dev libssl-dev ca-certificates
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libspng-dev
   xvfb xauth libxtst6
 )
 

@@ -51,6 +51,7 @@ std::string MakePng(const PngFixture& fixture) {
         texts.push_back(t);
     }
     if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+    if (fixture.filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, fixture.filters);
     png_write_info(png, info);
     std::vector<png_bytep> rows;
     for (const auto& r : fixture.rows) rows.push_back(const_cast<png_bytep>(r.data()));

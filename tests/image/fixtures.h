@@ -23,6 +23,7 @@ struct PngFixture {
     std::vector<uint8_t> paletteAlpha;  // tRNS for paletted images
     int greyKey = -1;                   // tRNS grey value for grey images
     std::map<std::string, std::string> texts;
+    int filters = -1;  // PNG_FILTER_* bits for the writer; -1: libpng's choice
 };
 std::string MakePng(const PngFixture& fixture);
 

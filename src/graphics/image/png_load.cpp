@@ -13,6 +13,7 @@
 #include "debug/log.h"
 #include "file/file.h"
 #include "graphics/image/png_codec.h"
+#include "graphics/image/png_fast.h"
 
 namespace vantrel {
 
@@ -217,6 +218,12 @@ bool CPng::Load(ISurface* surface, CFile& file) {
     if (std::memcmp(head, kSignature, 4) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return true;
     if (file.seek(0, SEEK_SET) != 0) return true;
+    // The common shapes decode faster through a whole-buffer inflate; the
+    // rest (and anything it does not trust) through libpng.
+    // VANTREL_PNG_DECODER=libpng sends every picture through libpng.
+    const char* decoder = std::getenv("VANTREL_PNG_DECODER");
+    const bool libpngOnly = decoder && std::strcmp(decoder, "libpng") == 0;
+    if (surface && !libpngOnly && DecodeCommonPng(surface, file, m_texts)) return false;
 
     std::vector<png_bytep> rows;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kReadBlock]);
