@@ -45,6 +45,9 @@ cmake --build build-fuzz -j"$(nproc)" "${build_targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The same suppressions as the sanitizer tests: leaks inside system libraries
+# (fontconfig keeps its configuration) are not the engine's.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 status=0
 for name in "${targets[@]}"; do
   work="$PWD/build-fuzz/corpus/$name"
