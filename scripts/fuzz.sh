@@ -3,6 +3,8 @@
 #   scripts/fuzz.sh                  every target for 600 seconds, one after another
 #   scripts/fuzz.sh TARGET [SECONDS] one target (a folder name under fuzz/)
 #   scripts/fuzz.sh all SECONDS      every target for SECONDS each
+# FUZZ_TIMEOUT=N sets the per-input time-out (10 s); raise it on a machine
+# busy with other work, where a slow input is the machine, not the target.
 # Each run starts from the seed corpus and keeps what it finds in
 # build-fuzz/corpus/<target>/; crashes land in build-fuzz/findings/<target>/.
 # A fixed crasher belongs in fuzz/regressions/<target>/, which the normal
@@ -59,7 +61,7 @@ for name in "${targets[@]}"; do
     size=$(stat -c %s "$seed")
     [ "$size" -gt "$max_len" ] && max_len=$size
   done
-  options=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10
+  options=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout="${FUZZ_TIMEOUT:-10}"
            -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$PWD/$findings/")
   [ -f "fuzz/$name/$name.dict" ] && options+=(-dict="$PWD/fuzz/$name/$name.dict")
   seeds=("$PWD/fuzz/$name/corpus")
