@@ -1,0 +1,27 @@
+// The frame of a full-window movie.
+#include "graphics/layer/layer.h"
+#include "graphics/stage/stage.h"
+#include "graphics/stage/video_player.h"
+
+namespace vantrel {
+
+void CStage::DrawVideo() {
+    m_renderer->RenderStart();
+    m_renderer->Clear();
+    SurfacePtr picture = m_video->GetPicture();
+    if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0) {
+        if (!m_videoLayer && m_layerFactory) m_videoLayer = m_layerFactory->Create();
+        if (m_videoLayer) {
+            if (m_videoLayer->GetImage() != picture) m_videoLayer->SetImage(picture);
+            // Stretched over the whole client area, letterbox bars included.
+            CMatrix2D matrix;
+            matrix.Scale(float(m_renderer->GetWidth()) / float(picture->GetWidth()),
+                         float(m_renderer->GetHeight()) / float(picture->GetHeight()));
+            m_videoLayer->ProcessDraw(matrix, 255.0f);
+        }
+    }
+    m_renderer->RenderEnd();
+    m_presented = true;
+}
+
+}  // namespace vantrel

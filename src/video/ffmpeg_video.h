@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "video/movie_decoder.h"
+#include "video/movie_player.h"
+
+namespace vantrel {
+
+struct CAudioVoice;
+
+// Full-window movies: the file is decoded off the main thread
+// (CMovieDecoder); each update shows the picture due by the engine's clock
+// in a surface of the active back end and hands the decoded sound to a voice
+// of the engine's audio mixer. Completion, a decode failure and a file that
+// does not open all end the movie at the next update.
+class CFfmpegVideo : public IVideoPlayer {
+  public:
+    explicit CFfmpegVideo(CMoviePlayerSetup setup);
+    ~CFfmpegVideo() override;
+
+    bool Play(const std::string& file) override;
+    void Stop() override;
+    bool IsPlaying() const override { return m_playing; }
+    void Update() override;
+    SurfacePtr GetPicture() const override { return m_shown ? m_surface : nullptr; }
+
+    // Pictures decoded but skipped because a later one was already due.
+    uint64_t GetDroppedPictures() const { return m_dropped; }
+
+  private:
+    void ShowPicture(const CMoviePicture& picture);
+    void FeedSound(int64_t time);
+    bool SoundPlaying();
+    void RemoveVoice();
+
+    CMoviePlayerSetup m_setup;
+    std::unique_ptr<CMovieDecoder> m_decoder;
+    SurfacePtr m_surface;
+    bool m_shown = false;
+    bool m_playing = false;
+    bool m_started = false;
+    uint32_t m_start = 0;
+    CMoviePicture m_picture;
+    std::shared_ptr<CAudioVoice> m_voice;
+    std::vector<int16_t> m_sound;
+    uint64_t m_dropped = 0;
+};
+
+}  // namespace vantrel
