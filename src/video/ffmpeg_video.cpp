@@ -1,7 +1,5 @@
 #include "video/ffmpeg_video.h"
 
-#include <cstring>
-
 #include "sound/sdl/audio_device.h"
 #include "sound/sdl/audio_mixer.h"
 
@@ -52,29 +50,12 @@ void CFfmpegVideo::Update() {
         m_start = now;
     }
     const int64_t time = int64_t(uint32_t(now - m_start));
-    if (m_decoder->TakePicture(time, m_setup.lockstep, m_picture)) {
-        ShowPicture(m_picture);
-        m_decoder->GiveBack(std::move(m_picture));
-        m_picture = CMoviePicture();
-    }
+    CMoviePicture picture;
+    if (m_decoder->TakePicture(time, m_setup.lockstep, picture) && m_surface &&
+        !m_decoder->Convert(picture, *m_surface))
+        m_shown = true;
     FeedSound(time);
     if (m_decoder->IsOver(time) && !SoundPlaying()) Stop();
-}
-
-void CFfmpegVideo::ShowPicture(const CMoviePicture& picture) {
-    if (!m_surface) return;
-    ISurface& s = *m_surface;
-    if (s.GetWidth() != picture.width || s.GetHeight() != picture.height ||
-        s.GetPixelBits() != ISurface::PIXEL_24) {
-        if (s.Init(picture.width, picture.height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN))
-            return;
-    }
-    s.Lock();
-    const size_t row = size_t(picture.width) * 4;
-    for (int y = 0; y < picture.height; ++y)
-        if (uint8_t* line = s.GetLine(y)) std::memcpy(line, picture.pixels.data() + row * y, row);
-    s.Unlock();
-    m_shown = true;
 }
 
 void CFfmpegVideo::FeedSound(int64_t time) {

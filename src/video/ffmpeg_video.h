@@ -31,7 +31,6 @@ class CFfmpegVideo : public IVideoPlayer {
     uint64_t GetDroppedPictures() const { return m_dropped; }
 
   private:
-    void ShowPicture(const CMoviePicture& picture);
     void FeedSound(int64_t time);
     bool SoundPlaying();
     void RemoveVoice();
@@ -43,7 +42,6 @@ class CFfmpegVideo : public IVideoPlayer {
     bool m_playing = false;
     bool m_started = false;
     uint32_t m_start = 0;
-    CMoviePicture m_picture;
     std::shared_ptr<CAudioVoice> m_voice;
     std::vector<int16_t> m_sound;
     uint64_t m_dropped = 0;

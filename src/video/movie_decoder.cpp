@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 
 #include "debug/log.h"
+#include "graphics/surface.h"
 
 namespace vantrel {
 
@@ -36,7 +37,6 @@ struct CMovieDecoder::CContext {
     AVCodecContext* audio = nullptr;
     int videoStream = -1;
     int audioStream = -1;
-    SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -48,12 +48,32 @@ struct CMovieDecoder::CContext {
         av_frame_free(&frame);
         av_packet_free(&packet);
         swr_free(&resampler);
-        sws_freeContext(scaler);
         avcodec_free_context(&audio);
         avcodec_free_context(&video);
         avformat_close_input(&format);
     }
 };
+
+CMoviePicture::CMoviePicture(CMoviePicture&& other) noexcept
+    : time(other.time), width(other.width), height(other.height), frame(other.frame) {
+    other.frame = nullptr;
+}
+
+CMoviePicture& CMoviePicture::operator=(CMoviePicture&& other) noexcept {
+    if (this != &other) {
+        av_frame_free(&frame);
+        time = other.time;
+        width = other.width;
+        height = other.height;
+        frame = other.frame;
+        other.frame = nullptr;
+    }
+    return *this;
+}
+
+CMoviePicture::~CMoviePicture() {
+    av_frame_free(&frame);
+}
 
 CMovieDecoder::CMovieDecoder(std::string path, int sampleRate)
     : m_path(std::move(path)), m_sampleRate(sampleRate > 0 ? sampleRate : 44100) {
@@ -64,6 +84,7 @@ CMovieDecoder::~CMovieDecoder() {
     m_stop = true;
     m_changed.notify_all();
     if (m_thread.joinable()) m_thread.join();
+    sws_freeContext(m_scaler);
 }
 
 CMovieDecoder::State CMovieDecoder::GetState() const {
@@ -92,10 +113,7 @@ bool CMovieDecoder::TakePicture(int64_t time, bool wait, CMoviePicture& out) {
     bool found = false;
     for (;;) {
         while (!m_pictures.empty() && m_pictures.front().time <= time) {
-            if (found) {
-                ++m_dropped;
-                m_spare.push_back(std::move(out));
-            }
+            if (found) ++m_dropped;
             out = std::move(m_pictures.front());
             m_pictures.pop_front();
             found = true;
@@ -107,9 +125,26 @@ bool CMovieDecoder::TakePicture(int64_t time, bool wait, CMoviePicture& out) {
     return found;
 }
 
-void CMovieDecoder::GiveBack(CMoviePicture&& picture) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_spare.size() < kQueuedPictures) m_spare.push_back(std::move(picture));
+bool CMovieDecoder::Convert(const CMoviePicture& picture, ISurface& surface) {
+    const AVFrame* f = picture.frame;
+    if (!f) return true;
+    if (surface.GetWidth() != f->width || surface.GetHeight() != f->height ||
+        surface.GetPixelBits() != ISurface::PIXEL_24 || !surface.GetLine(0)) {
+        if (surface.Init(f->width, f->height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN))
+            return true;
+    }
+    // Bilinear is the fastest unscaled conversion here (point sampling takes
+    // a slower path for the chroma).
+    m_scaler =
+        sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format), f->width,
+                             f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler) return true;
+    surface.Lock();
+    uint8_t* planes[1] = {surface.GetLine(0)};
+    const int pitches[1] = {surface.GetPitch()};
+    sws_scale(m_scaler, f->data, f->linesize, 0, f->height, planes, pitches);
+    surface.Unlock();
+    return false;
 }
 
 void CMovieDecoder::TakeSound(std::vector<int16_t>& out, int64_t time, bool wait) {
@@ -190,29 +225,19 @@ void CMovieDecoder::Run() {
     auto queuePicture = [&]() {
         AVFrame* f = c.frame;
         if (f->width != c.video->width || f->height != c.video->height) return;
-        c.scaler =
-            sws_getCachedContext(c.scaler, f->width, f->height, AVPixelFormat(f->format), f->width,
-                                 f->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-        if (!c.scaler) return;
-        CMoviePicture picture;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, [&] { return m_stop || m_pictures.size() < kQueuedPictures; });
             if (m_stop) return;
-            if (!m_spare.empty()) {
-                picture = std::move(m_spare.back());
-                m_spare.pop_back();
-            }
         }
+        CMoviePicture picture;
+        picture.frame = av_frame_clone(f);
+        if (!picture.frame) return;
         int64_t time = timeOf(c.videoStream, f->best_effort_timestamp);
         if (time < 0) time = m_lastPictureTime < 0 ? 0 : m_lastPictureTime + 1;
         picture.time = time;
         picture.width = f->width;
         picture.height = f->height;
-        picture.pixels.resize(size_t(f->width) * size_t(f->height) * 4);
-        uint8_t* planes[1] = {picture.pixels.data()};
-        const int pitches[1] = {f->width * 4};
-        sws_scale(c.scaler, f->data, f->linesize, 0, f->height, planes, pitches);
         // The picture's length in ms (at least 1).
         int64_t duration =
             f->pkt_duration > 0

@@ -9,22 +9,34 @@
 #include <thread>
 #include <vector>
 
+struct AVFrame;
+struct SwsContext;
+
 namespace vantrel {
 
-// One decoded picture of a movie: B, G, R, A bytes, rows top-down, with its
-// presentation time in milliseconds from the movie's start.
+class ISurface;
+
+// One decoded picture of a movie as the codec made it, with its
+// presentation time in milliseconds from the movie's start. Only the
+// picture that is shown is converted (CMovieDecoder::Convert).
 struct CMoviePicture {
+    CMoviePicture() = default;
+    CMoviePicture(CMoviePicture&& other) noexcept;
+    CMoviePicture& operator=(CMoviePicture&& other) noexcept;
+    ~CMoviePicture();
+
     int64_t time = 0;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;
+    AVFrame* frame = nullptr;  // owned
 };
 
-// Decodes a movie file with FFmpeg on a thread of its own: pictures (as
-// B, G, R, A at the movie's size) into a small bounded queue, and sound (as
-// 16-bit stereo at the rate asked for) into a list the main thread takes
-// from. The thread waits while the picture queue is full, so memory stays
-// at a few pictures however long the movie is.
+// Decodes a movie file with FFmpeg on a thread of its own: pictures into a
+// small bounded queue, and sound (as 16-bit stereo at the rate asked for)
+// into a list the main thread takes from. The thread waits while the
+// picture queue is full, so memory stays at a few pictures however long the
+// movie is. The taker converts the picture it shows (Convert), so the
+// decoding thread does nothing but decode.
 class CMovieDecoder {
   public:
     enum class State { kOpening, kRunning, kFinished, kFailed };
@@ -52,8 +64,9 @@ class CMovieDecoder {
     // With `wait`, first blocks until the sound reaches a little past `time`
     // (or the decoder cannot go on).
     void TakeSound(std::vector<int16_t>& out, int64_t time, bool wait);
-    // A picture's buffer, for the decoder to fill again.
-    void GiveBack(CMoviePicture&& picture);
+    // Writes `picture` into `surface` as B, G, R, X (PIXEL_24, re-made when
+    // its size differs). Called from the taking thread only. True on failure.
+    bool Convert(const CMoviePicture& picture, ISurface& surface);
     // Whether the movie has pictures / sound (known once running).
     bool HasPictures() const { return m_hasPictures; }
     bool HasSound() const { return m_hasSound; }
@@ -71,7 +84,7 @@ class CMovieDecoder {
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<CMoviePicture> m_pictures;
-    std::vector<CMoviePicture> m_spare;  // buffers handed back for reuse
+    SwsContext* m_scaler = nullptr;  // the taking thread's converter
     std::vector<int16_t> m_sound;
     int64_t m_lastPictureTime = -1;  // of the last picture queued
     int64_t m_soundEnd = 0;          // ms of sound decoded

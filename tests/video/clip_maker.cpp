@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -101,6 +102,7 @@ bool makeClip(const std::string& path, const ClipSpec& spec) {
 
     const int64_t totalSamples = int64_t(spec.frames) * kSampleRate / spec.fps;
     int64_t samples = 0;
+    uint32_t noise = 1;
     for (int i = 0; i < spec.frames; ++i) {
         av_frame_unref(w.frame);
         w.frame->format = AV_PIX_FMT_YUV420P;
@@ -110,7 +112,15 @@ bool makeClip(const std::string& path, const ClipSpec& spec) {
         for (int y = 0; y < spec.height; ++y)
             for (int x = 0; x < spec.width; ++x) {
                 uint8_t Y, U, V;
-                rgbToYuv(barColour(x, spec.width), Y, U, V);
+                if (spec.busy) {
+                    noise = noise * 1103515245u + 12345u;
+                    const double wave = std::sin((x + 4 * i) * 0.02) * std::cos((y - 3 * i) * 0.03);
+                    Y = uint8_t(std::clamp(int(128 + 90 * wave) + int(noise >> 28) - 8, 16, 235));
+                    U = uint8_t(128 + (x * 64 / spec.width) - 32 + i % 16);
+                    V = uint8_t(128 + (y * 64 / spec.height) - 32);
+                } else {
+                    rgbToYuv(barColour(x, spec.width), Y, U, V);
+                }
                 w.frame->data[0][y * w.frame->linesize[0] + x] = Y;
                 if (x % 2 == 0 && y % 2 == 0) {
                     w.frame->data[1][y / 2 * w.frame->linesize[1] + x / 2] = U;

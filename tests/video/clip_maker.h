@@ -16,6 +16,9 @@ struct ClipSpec {
     int frames = 25;
     bool tone = true;
     std::string codec = "mpeg4";
+    // Instead of the bars, a moving picture with fine detail and noise, for
+    // measurements (a codec does as much work as on filmed scenes).
+    bool busy = false;
 };
 bool makeClip(const std::string& path, const ClipSpec& spec);
 

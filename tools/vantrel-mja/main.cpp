@@ -112,24 +112,21 @@ int fromFolder(const fs::path& folder, std::ofstream& out, int fps, int quality)
 int fromMovie(const fs::path& movie, std::ofstream& out, int fps, int quality) {
     CMovieDecoder decoder(movie.string(), 44100);
     CMjaWriter writer(out, uint32_t(fps), false, quality);
-    CMoviePicture picture, shown;
+    CMoviePicture picture;
     CSurface frame;
+    bool shown = false;
     std::vector<int16_t> sound;  // taken and dropped
     // The movie is sampled at the frame rate: each frame shows the picture
     // due at its time.
     for (int64_t index = 0;; ++index) {
         const int64_t time = index * 1000 / fps;
-        if (decoder.TakePicture(time, true, picture)) std::swap(picture, shown);
+        if (decoder.TakePicture(time, true, picture) && !decoder.Convert(picture, frame))
+            shown = true;
         decoder.TakeSound(sound, time, false);
         sound.clear();
         // A frame at or past the end of the last picture is not the movie's.
         if (decoder.IsOver(time)) break;
-        if (shown.pixels.empty()) continue;
-        if (frame.GetWidth() != shown.width || frame.GetHeight() != shown.height)
-            frame.Init(shown.width, shown.height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN);
-        const size_t row = size_t(shown.width) * 4;
-        for (int y = 0; y < shown.height; ++y)
-            std::memcpy(frame.GetLine(y), shown.pixels.data() + row * size_t(y), row);
+        if (!shown) continue;
         if (writer.Add(frame)) {
             std::fprintf(stderr, "vantrel-mja: cannot write frame %lld\n", (long long)index);
             return kExitFailure;

@@ -139,16 +139,11 @@ bool RunDecode(DecodeJob& job) {
         }
         alpha.out_color_space = JCS_GRAYSCALE;
         ApplySettings(alpha);
-        const size_t planeSize = size_t(width) * size_t(height);
-        if (job.alphaBuffer->size() < planeSize) job.alphaBuffer->resize(planeSize);
-        jpeg_start_decompress(&alpha);
-        while (alpha.output_scanline < alpha.output_height) {
-            JSAMPROW row = job.alphaBuffer->data() + size_t(alpha.output_scanline) * width;
-            jpeg_read_scanlines(&alpha, &row, 1);
-        }
-        jpeg_finish_decompress(&alpha);
+        // The alpha rows are read in step with the colour rows and merged
+        // while those are still in the cache.
+        const size_t chunk = size_t(width) * size_t(kRowsPerRead);
+        if (job.alphaBuffer->size() < chunk) job.alphaBuffer->resize(chunk);
     }
-
     int format;
     if (main.num_components == 3) {
         main.out_color_space = JCS_EXT_BGRX;
@@ -170,6 +165,7 @@ bool RunDecode(DecodeJob& job) {
     surface->Lock();
     job.locked = true;
     jpeg_start_decompress(&main);
+    if (withAlpha) jpeg_start_decompress(&job.alpha);
     JSAMPROW rows[kRowsPerRead];
     while (main.output_scanline < main.output_height) {
         const JDIMENSION first = main.output_scanline;
@@ -179,18 +175,25 @@ bool RunDecode(DecodeJob& job) {
             rows[i] = surface->GetLine(int(first + i));
             if (!rows[i]) ERREXIT(&main, JERR_BUFFER_SIZE);
         }
-        jpeg_read_scanlines(&main, rows, count);
-    }
-    if (withAlpha) {
-        const uint8_t* source = job.alphaBuffer->data();
-        for (JDIMENSION y = 0; y < height; ++y) {
-            uint8_t* line = surface->GetLine(int(y));
-            for (JDIMENSION x = 0; x < width; ++x) line[size_t(x) * 4 + 3] = *source++;
+        count = jpeg_read_scanlines(&main, rows, count);
+        if (!withAlpha) continue;
+        // The alpha of the rows just read, then into every fourth byte.
+        jpeg_decompress_struct& alpha = job.alpha;
+        JDIMENSION done = 0;
+        while (done < count && alpha.output_scanline < alpha.output_height) {
+            JSAMPROW row = job.alphaBuffer->data() + size_t(done) * width;
+            done += jpeg_read_scanlines(&alpha, &row, 1);
+        }
+        for (JDIMENSION i = 0; i < done; ++i) {
+            const uint8_t* source = job.alphaBuffer->data() + size_t(i) * width;
+            uint8_t* line = rows[i];
+            for (JDIMENSION x = 0; x < width; ++x) line[size_t(x) * 4 + 3] = source[x];
         }
     }
     surface->Unlock();
     job.locked = false;
     jpeg_finish_decompress(&main);
+    if (withAlpha) jpeg_finish_decompress(&job.alpha);
     return false;
 }
 
