@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -110,6 +114,29 @@ void LimitMemory(jpeg_decompress_struct& cinfo, size_t fileSize) {
     cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(limit, uint64_t(LONG_MAX)));
 }
 
+// Puts one row of alpha values into the fourth byte of a row of B, G, R, X
+// pixels, sixteen pixels at a time where the processor has SSE2.
+void MergeAlpha(uint8_t* pixels, const uint8_t* alpha, JDIMENSION width) {
+    JDIMENSION x = 0;
+#ifdef __SSE2__
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x));
+        const __m128i low = _mm_unpacklo_epi8(zero, a);   // a << 8, pixels 0-7
+        const __m128i high = _mm_unpackhi_epi8(zero, a);  // pixels 8-15
+        const __m128i shifted[4] = {_mm_unpacklo_epi16(zero, low), _mm_unpackhi_epi16(zero, low),
+                                    _mm_unpacklo_epi16(zero, high), _mm_unpackhi_epi16(zero, high)};
+        for (int i = 0; i < 4; ++i) {
+            auto* at = reinterpret_cast<__m128i*>(pixels + size_t(x + JDIMENSION(4 * i)) * 4);
+            const __m128i p = _mm_and_si128(_mm_loadu_si128(at), colour);
+            _mm_storeu_si128(at, _mm_or_si128(p, shifted[i]));
+        }
+    }
+#endif
+    for (; x < width; ++x) pixels[size_t(x) * 4 + 3] = alpha[x];
+}
+
 bool RunDecode(DecodeJob& job) {
     if (setjmp(job.error.jump)) return true;
     jpeg_decompress_struct& main = job.main;
@@ -184,11 +211,8 @@ bool RunDecode(DecodeJob& job) {
             JSAMPROW row = job.alphaBuffer->data() + size_t(done) * width;
             done += jpeg_read_scanlines(&alpha, &row, 1);
         }
-        for (JDIMENSION i = 0; i < done; ++i) {
-            const uint8_t* source = job.alphaBuffer->data() + size_t(i) * width;
-            uint8_t* line = rows[i];
-            for (JDIMENSION x = 0; x < width; ++x) line[size_t(x) * 4 + 3] = source[x];
-        }
+        for (JDIMENSION i = 0; i < done; ++i)
+            MergeAlpha(rows[i], job.alphaBuffer->data() + size_t(i) * width, width);
     }
     surface->Unlock();
     job.locked = false;
