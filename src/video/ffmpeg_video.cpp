@@ -1,5 +1,6 @@
 #include "video/ffmpeg_video.h"
 
+#include "debug/log.h"
 #include "sound/sdl/audio_device.h"
 #include "sound/sdl/audio_mixer.h"
 
@@ -21,6 +22,7 @@ bool CFfmpegVideo::Play(const std::string& file) {
     if (m_playing) Stop();
     const int rate = m_setup.audio ? m_setup.audio->mixer().sampleRate() : 44100;
     m_decoder = std::make_unique<CMovieDecoder>(file, rate);
+    m_file = file;
     m_playing = true;
     m_started = false;
     m_shown = false;
@@ -28,7 +30,13 @@ bool CFfmpegVideo::Play(const std::string& file) {
 }
 
 void CFfmpegVideo::Stop() {
-    if (m_decoder) m_dropped += m_decoder->GetDroppedPictures();
+    if (m_decoder) {
+        const uint64_t dropped = m_decoder->GetDroppedPictures();
+        m_dropped += dropped;
+        log(3, "ムービー: %llu 枚の絵を表示し、%llu 枚は表示に間に合わず飛ばしました",
+            static_cast<unsigned long long>(m_pictures), static_cast<unsigned long long>(dropped));
+    }
+    m_pictures = 0;
     m_playing = false;
     m_decoder.reset();
     RemoveVoice();
@@ -52,10 +60,17 @@ void CFfmpegVideo::Update() {
     const int64_t time = int64_t(uint32_t(now - m_start));
     CMoviePicture picture;
     if (m_decoder->TakePicture(time, m_setup.lockstep, picture) && m_surface &&
-        !m_decoder->Convert(picture, *m_surface))
+        !m_decoder->Convert(picture, *m_surface)) {
         m_shown = true;
+        ++m_pictures;
+    }
     FeedSound(time);
-    if (m_decoder->IsOver(time) && !SoundPlaying()) Stop();
+    if (m_decoder->IsOver(time) && !SoundPlaying()) {
+        if (m_decoder->GetState() == CMovieDecoder::State::kFailed)
+            log(1, "ムービー %s を再生できません: %s", m_file.c_str(),
+                m_decoder->GetError().c_str());
+        Stop();
+    }
 }
 
 void CFfmpegVideo::FeedSound(int64_t time) {

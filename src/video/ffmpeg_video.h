@@ -37,6 +37,7 @@ class CFfmpegVideo : public IVideoPlayer {
 
     CMoviePlayerSetup m_setup;
     std::unique_ptr<CMovieDecoder> m_decoder;
+    std::string m_file;
     SurfacePtr m_surface;
     bool m_shown = false;
     bool m_playing = false;
@@ -45,6 +46,7 @@ class CFfmpegVideo : public IVideoPlayer {
     std::shared_ptr<CAudioVoice> m_voice;
     std::vector<int16_t> m_sound;
     uint64_t m_dropped = 0;
+    uint64_t m_pictures = 0;  // shown of the current movie
 };
 
 }  // namespace vantrel

@@ -13,7 +13,6 @@ extern "C" {
 
 #include <algorithm>
 
-#include "debug/log.h"
 #include "graphics/surface.h"
 
 namespace vantrel {
@@ -77,6 +76,10 @@ CMoviePicture::~CMoviePicture() {
 
 CMovieDecoder::CMovieDecoder(std::string path, int sampleRate)
     : m_path(std::move(path)), m_sampleRate(sampleRate > 0 ? sampleRate : 44100) {
+    // FFmpeg would write its own notes to standard error from any thread;
+    // what matters comes back as the decoder's error.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -85,6 +88,11 @@ CMovieDecoder::~CMovieDecoder() {
     m_changed.notify_all();
     if (m_thread.joinable()) m_thread.join();
     sws_freeContext(m_scaler);
+}
+
+std::string CMovieDecoder::GetError() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_error;
 }
 
 CMovieDecoder::State CMovieDecoder::GetState() const {
@@ -163,10 +171,10 @@ void CMovieDecoder::TakeSound(std::vector<int16_t>& out, int64_t time, bool wait
 
 void CMovieDecoder::Run() {
     CContext c;
+    // The log belongs to the main thread: the reason waits there.
     auto fail = [this](const char* what, const std::string& detail) {
-        log(1, "ムービー %s を再生できません: %s%s%s", m_path.c_str(), what,
-            detail.empty() ? "" : ": ", detail.c_str());
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_error = std::string(what) + (detail.empty() ? "" : ": ") + detail;
         m_state = State::kFailed;
         m_changed.notify_all();
     };

@@ -53,6 +53,8 @@ class CMovieDecoder {
     // Finished: every picture and sound sample was taken and the file ended.
     // Failed: the file did not open or decode (the reason is logged).
     State GetState() const;
+    // Why the decoder failed ("" while it has not).
+    std::string GetError() const;
     // Failed, or finished with `time` (ms) past the end of the last picture
     // and of the sound.
     bool IsOver(int64_t time) const;
@@ -91,6 +93,7 @@ class CMovieDecoder {
     int64_t m_endTime = 0;           // ms at which the last picture or sound ends
     bool m_ended = false;            // the file was read to its end
     State m_state = State::kOpening;
+    std::string m_error;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hasPictures{false};
     std::atomic<bool> m_hasSound{false};

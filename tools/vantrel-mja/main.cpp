@@ -133,7 +133,9 @@ int fromMovie(const fs::path& movie, std::ofstream& out, int fps, int quality) {
         }
     }
     if (decoder.GetState() == CMovieDecoder::State::kFailed || writer.GetFrames() == 0) {
-        std::fprintf(stderr, "vantrel-mja: %s has no picture that FFmpeg decodes\n", movie.c_str());
+        const std::string reason = decoder.GetError();
+        std::fprintf(stderr, "vantrel-mja: %s has no picture that FFmpeg decodes%s%s\n",
+                     movie.c_str(), reason.empty() ? "" : ": ", reason.c_str());
         return kExitFailure;
     }
     std::printf("%zu frames, %d per second\n", writer.GetFrames(), fps);

@@ -2,6 +2,7 @@
 // movie layers that play an `.mja` movie in a layer of the layer tree.
 #include "debug/log.h"
 #include "engine/vantrel.h"
+#include "file/disk_path.h"
 #include "file/file.h"
 #include "file/file_factory.h"
 #include "graphics/renderer.h"
@@ -23,7 +24,13 @@ void CVantrel::tagVideo(CScriptBlock& block, bool replay) {
         return;
     }
     setStatus(kVideo);
-    if (IVideoPlayer* player = videoPlayer()) player->Play(std::string(block.get("file")));
+    if (IVideoPlayer* player = videoPlayer()) {
+        // A plain file of the game folder, found as other game files are
+        // (letter case, Shift_JIS names).
+        const std::string name(block.get("file"));
+        const std::string disk = findOnDisk(name);
+        player->Play(disk.empty() ? toDiskSeparators(name) : disk);
+    }
     m_videoSkipMode = block.has("skip") ? block.getInt("skip") : 1;
 }
 
