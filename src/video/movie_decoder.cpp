@@ -136,16 +136,17 @@ bool CMovieDecoder::TakePicture(int64_t time, bool wait, CMoviePicture& out) {
 bool CMovieDecoder::Convert(const CMoviePicture& picture, ISurface& surface) {
     const AVFrame* f = picture.frame;
     if (!f) return true;
-    if (surface.GetWidth() != f->width || surface.GetHeight() != f->height ||
+    const int width = f->width, height = f->height;
+    if (surface.GetWidth() != width || surface.GetHeight() != height ||
         surface.GetPixelBits() != ISurface::PIXEL_24 || !surface.GetLine(0)) {
-        if (surface.Init(f->width, f->height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN))
+        if (surface.Init(width, height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN))
             return true;
     }
     // Bilinear is the fastest unscaled conversion here (point sampling takes
     // a slower path for the chroma).
     m_scaler =
-        sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format), f->width,
-                             f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler) return true;
     surface.Lock();
     uint8_t* planes[1] = {surface.GetLine(0)};

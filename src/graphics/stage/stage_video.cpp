@@ -7,8 +7,12 @@ namespace vantrel {
 
 void CStage::DrawVideo() {
     m_renderer->RenderStart();
-    m_renderer->Clear();
     SurfacePtr picture = m_video->GetPicture();
+    // A picture that covers the back buffer needs no clear under it.
+    const bool covered = picture && picture->GetWidth() == m_renderer->GetWidth() &&
+                         picture->GetHeight() == m_renderer->GetHeight() &&
+                         picture->GetPixelBits() != ISurface::PIXEL_32;
+    if (!covered) m_renderer->Clear();
     if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0) {
         if (!m_videoLayer && m_layerFactory) m_videoLayer = m_layerFactory->Create();
         if (m_videoLayer) {
