@@ -18,6 +18,7 @@
 #include "image/fixtures.h"
 #include "sound/sound_fixtures.h"
 #include "text/rendered_font_file.h"
+#include "video/clip_maker.h"
 
 namespace fs = std::filesystem;
 using namespace vantrel;
@@ -259,6 +260,21 @@ void mjaSeeds() {
     put("mja", "zero_fps.mja", movie(false, 0, 1));
 }
 
+// Full-window movies: tiny clips in two containers, with and without sound.
+void movieSeeds(const fs::path& scratch) {
+    struct Seed {
+        const char* name;
+        test::ClipSpec spec;
+    } seeds[] = {
+        {"bars_tone.mkv", {16, 12, 25, 2, true, "mpeg4", false}},
+        {"bars.avi", {16, 12, 10, 3, false, "mpeg4", false}},
+    };
+    for (const Seed& seed : seeds) {
+        const fs::path file = scratch / seed.name;
+        if (test::makeClip(file.string(), seed.spec)) put("movie", seed.name, readAll(file));
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: make_fuzz_seeds FUZZ_FOLDER\n");
@@ -270,6 +286,7 @@ int main(int argc, char** argv) {
     pngSeeds();
     jpegSeeds();
     mjaSeeds();
+    movieSeeds(scratch);
     psdSeeds();
     packSeeds(scratch);
     rftSeeds();
