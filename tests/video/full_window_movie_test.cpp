@@ -50,6 +50,9 @@ void expectBars(const fs::path& shots, int frame) {
         for (int y : {4, 120, 235})
             EXPECT_TRUE(about(at(shots, frame, 80 * bar + 40, y), barColour(bar * 16 + 8, 64)))
                 << "bar " << bar << " y " << y;
+    // To the window's edges.
+    EXPECT_TRUE(about(at(shots, frame, 0, 0), barColour(0, 64)));
+    EXPECT_TRUE(about(at(shots, frame, 319, 239), barColour(63, 64)));
 }
 
 TEST(FullWindowMovie, PlaysStretchedOverTheWindowToItsEndAndTheScenarioGoesOn) {

@@ -1,5 +1,6 @@
 // The frame of a full-window movie.
 #include "graphics/layer/layer.h"
+#include "graphics/software/stretch_copy.h"
 #include "graphics/stage/stage.h"
 #include "graphics/stage/video_player.h"
 
@@ -13,7 +14,15 @@ void CStage::DrawVideo() {
                          picture->GetHeight() == m_renderer->GetHeight() &&
                          picture->GetPixelBits() != ISurface::PIXEL_32;
     if (!covered) m_renderer->Clear();
-    if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0) {
+    ISurface* target = m_software ? m_renderer->GetRenderTarget() : nullptr;
+    if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0 && target) {
+        // In memory the picture is scaled straight into the back buffer, to
+        // its edges (a layer's transform would fade its outer half pixels).
+        target->Lock();
+        StretchCopy(*picture, 0, 0, float(picture->GetWidth()), float(picture->GetHeight()),
+                    *target, 0, 0, target->GetWidth(), target->GetHeight());
+        target->Unlock();
+    } else if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0) {
         if (!m_videoLayer && m_layerFactory) m_videoLayer = m_layerFactory->Create();
         if (m_videoLayer) {
             if (m_videoLayer->GetImage() != picture) m_videoLayer->SetImage(picture);
