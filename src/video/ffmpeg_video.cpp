@@ -60,7 +60,7 @@ void CFfmpegVideo::Update() {
     const int64_t time = int64_t(uint32_t(now - m_start));
     CMoviePicture picture;
     if (m_decoder->TakePicture(time, m_setup.lockstep, picture) && m_surface &&
-        !m_decoder->Convert(picture, *m_surface)) {
+        !m_decoder->Convert(picture, *m_surface, m_pictureWidth, m_pictureHeight)) {
         m_shown = true;
         ++m_pictures;
     }

@@ -26,6 +26,10 @@ class CFfmpegVideo : public IVideoPlayer {
     bool IsPlaying() const override { return m_playing; }
     void Update() override;
     SurfacePtr GetPicture() const override { return m_shown ? m_surface : nullptr; }
+    void SetPictureSize(int width, int height) override {
+        m_pictureWidth = width;
+        m_pictureHeight = height;
+    }
 
     // Pictures decoded but skipped because a later one was already due.
     uint64_t GetDroppedPictures() const { return m_dropped; }
@@ -47,6 +51,8 @@ class CFfmpegVideo : public IVideoPlayer {
     std::vector<int16_t> m_sound;
     uint64_t m_dropped = 0;
     uint64_t m_pictures = 0;  // shown of the current movie
+    int m_pictureWidth = 0;   // 0: the movie's size
+    int m_pictureHeight = 0;
 };
 
 }  // namespace vantrel

@@ -133,20 +133,26 @@ bool CMovieDecoder::TakePicture(int64_t time, bool wait, CMoviePicture& out) {
     return found;
 }
 
-bool CMovieDecoder::Convert(const CMoviePicture& picture, ISurface& surface) {
+bool CMovieDecoder::Convert(const CMoviePicture& picture, ISurface& surface, int width,
+                            int height) {
     const AVFrame* f = picture.frame;
     if (!f) return true;
-    const int width = f->width, height = f->height;
+    const bool scaled = width > 0 && height > 0 && (width != f->width || height != f->height);
+    if (!scaled) {
+        width = f->width;
+        height = f->height;
+    }
     if (surface.GetWidth() != width || surface.GetHeight() != height ||
         surface.GetPixelBits() != ISurface::PIXEL_24 || !surface.GetLine(0)) {
         if (surface.Init(width, height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN))
             return true;
     }
     // Bilinear is the fastest unscaled conversion here (point sampling takes
-    // a slower path for the chroma).
-    m_scaler =
-        sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
-                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // a slower path for the chroma); the fast bilinear filter the fastest
+    // scaling one.
+    m_scaler = sws_getCachedContext(
+        m_scaler, f->width, f->height, AVPixelFormat(f->format), width, height, AV_PIX_FMT_BGRA,
+        scaled ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler) return true;
     surface.Lock();
     uint8_t* planes[1] = {surface.GetLine(0)};

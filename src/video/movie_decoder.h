@@ -67,8 +67,9 @@ class CMovieDecoder {
     // (or the decoder cannot go on).
     void TakeSound(std::vector<int16_t>& out, int64_t time, bool wait);
     // Writes `picture` into `surface` as B, G, R, X (PIXEL_24, re-made when
-    // its size differs). Called from the taking thread only. True on failure.
-    bool Convert(const CMoviePicture& picture, ISurface& surface);
+    // its size differs), scaled to width x height when both are given.
+    // Called from the taking thread only. True on failure.
+    bool Convert(const CMoviePicture& picture, ISurface& surface, int width = 0, int height = 0);
     // Whether the movie has pictures / sound (known once running).
     bool HasPictures() const { return m_hasPictures; }
     bool HasSound() const { return m_hasSound; }

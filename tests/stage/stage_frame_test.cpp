@@ -40,6 +40,7 @@ class CFakeVideo : public IVideoPlayer {
     bool IsPlaying() const override { return playing; }
     void Update() override { ++updates; }
     SurfacePtr GetPicture() const override { return picture; }
+    void SetPictureSize(int, int) override {}
     bool playing = true;
     int updates = 0;
     SurfacePtr picture;

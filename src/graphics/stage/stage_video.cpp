@@ -1,4 +1,6 @@
 // The frame of a full-window movie.
+#include <cstring>
+
 #include "graphics/layer/layer.h"
 #include "graphics/software/stretch_copy.h"
 #include "graphics/stage/stage.h"
@@ -7,6 +9,7 @@
 namespace vantrel {
 
 void CStage::DrawVideo() {
+    if (m_software) m_video->SetPictureSize(m_renderer->GetWidth(), m_renderer->GetHeight());
     m_renderer->RenderStart();
     SurfacePtr picture = m_video->GetPicture();
     // A picture that covers the back buffer needs no clear under it.
@@ -19,8 +22,14 @@ void CStage::DrawVideo() {
         // In memory the picture is scaled straight into the back buffer, to
         // its edges (a layer's transform would fade its outer half pixels).
         target->Lock();
-        StretchCopy(*picture, 0, 0, float(picture->GetWidth()), float(picture->GetHeight()),
-                    *target, 0, 0, target->GetWidth(), target->GetHeight());
+        if (covered && target->GetPixelBits() != ISurface::PIXEL_8) {
+            const size_t row = size_t(picture->GetWidth()) * 4;
+            for (int y = 0; y < picture->GetHeight(); ++y)
+                std::memcpy(target->GetLine(y), picture->GetLine(y), row);
+        } else {
+            StretchCopy(*picture, 0, 0, float(picture->GetWidth()), float(picture->GetHeight()),
+                        *target, 0, 0, target->GetWidth(), target->GetHeight());
+        }
         target->Unlock();
     } else if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0) {
         if (!m_videoLayer && m_layerFactory) m_videoLayer = m_layerFactory->Create();

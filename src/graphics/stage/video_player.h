@@ -23,6 +23,10 @@ class IVideoPlayer {
     virtual void Update() = 0;
     // The picture to show (null until the first one is decoded).
     virtual SurfacePtr GetPicture() const = 0;
+    // Pictures are made at this size from the next one on (0, 0: the
+    // movie's own size). The software back end asks for its back buffer's
+    // size: scaling while converting costs less than a second pass.
+    virtual void SetPictureSize(int width, int height) = 0;
 };
 
 }  // namespace vantrel
