@@ -10,7 +10,9 @@
 //    surface as B, G, R, X)
 //    against a bare libavformat/libavcodec decode loop with the same codec
 //    threads and no conversion, standing in for `ffmpeg -f null` (no ffmpeg
-//    program on this machine). Per frame, wall-clock time (target: at most 1.2).
+//    program on this machine). Per frame, wall-clock time, as the codec
+//    decodes on several threads (target: at most 1.2). The `.mja` pair is
+//    timed in CPU time.
 // Ends with the ratios by median and by fastest repetition.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -272,17 +274,23 @@ BENCHMARK(BM_Movie_BareLibavcodec)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
-// Keeps the median and fastest wall-clock time of each benchmark.
+// Keeps the median and fastest time of each benchmark: CPU time of the
+// single-threaded ones (the machine is shared: time spent waiting for a core
+// is not theirs), wall-clock time of those timed with UseRealTime.
 class MedianReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !repeated))
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                times[run.run_name.function_name] = Time(run);
             if (run.aggregate_name == "min" || (run.aggregate_name.empty() && !repeated))
-                fastest[run.run_name.function_name] = run.GetAdjustedRealTime();
+                fastest[run.run_name.function_name] = Time(run);
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+    static double Time(const Run& run) {
+        return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
+                                              : run.GetAdjustedRealTime();
     }
     bool repeated = true;
     std::map<std::string, double> times;
@@ -322,7 +330,7 @@ int main(int argc, char** argv) {
         {".mja 1280x720 + alpha", "BM_Mja_Update", "BM_Mja_BareLibjpeg", 1},
         {"H.264 1920x1080", "BM_Movie_PlayerDecoder", "BM_Movie_BareLibavcodec", kMovieFrames},
     };
-    std::printf("\n%-24s %27s %27s\n", "ms per frame", "median wall time", "fastest wall time");
+    std::printf("\n%-24s %27s %27s\n", "ms per frame", "median", "fastest");
     std::printf("%-24s %9s %9s %7s %9s %9s %7s\n", "engine", "ms", "bare ms", "ratio", "ms",
                 "bare ms", "ratio");
     for (const Pair& p : pairs) {
