@@ -18,6 +18,7 @@
 #include "image/fixtures.h"
 #include "sound/sound_fixtures.h"
 #include "text/rendered_font_file.h"
+#include "video/clip_maker.h"
 
 namespace fs = std::filesystem;
 using namespace vantrel;
@@ -230,6 +231,50 @@ void textSeeds(const fs::path& source) {
 
 }  // namespace
 
+// `.mja` movies: "MJA", flags, frames per second, then per frame the
+// little-endian lengths and JPEGs (colour, and grey alpha with flag 1).
+void mjaSeeds() {
+    auto little = [](std::string& bytes, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (8 * i) & 0xFF));
+    };
+    auto movie = [&](bool alpha, uint32_t fps, int frames) {
+        std::string bytes = "MJA";
+        bytes.push_back(alpha ? 1 : 0);
+        little(bytes, fps);
+        for (int i = 0; i < frames; ++i) {
+            const std::vector<uint8_t> rgb(4 * 3 * 3, uint8_t(40 * i));
+            const std::string colour = test::MakeJpeg(4, 3, 3, rgb, 50);
+            little(bytes, uint32_t(colour.size()));
+            bytes += colour;
+            if (alpha) {
+                const std::string grey =
+                    test::MakeJpeg(4, 3, 1, std::vector<uint8_t>(12, uint8_t(200 - 50 * i)), 50);
+                little(bytes, uint32_t(grey.size()));
+                bytes += grey;
+            }
+        }
+        return bytes;
+    };
+    put("mja", "alpha.mja", movie(true, 10, 3));
+    put("mja", "plain.mja", movie(false, 30, 2));
+    put("mja", "zero_fps.mja", movie(false, 0, 1));
+}
+
+// Full-window movies: tiny clips in two containers, with and without sound.
+void movieSeeds(const fs::path& scratch) {
+    struct Seed {
+        const char* name;
+        test::ClipSpec spec;
+    } seeds[] = {
+        {"bars_tone.mkv", {16, 12, 25, 2, true, "mpeg4", false}},
+        {"bars.avi", {16, 12, 10, 3, false, "mpeg4", false}},
+    };
+    for (const Seed& seed : seeds) {
+        const fs::path file = scratch / seed.name;
+        if (test::makeClip(file.string(), seed.spec)) put("movie", seed.name, readAll(file));
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: make_fuzz_seeds FUZZ_FOLDER\n");
@@ -240,6 +285,8 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch);
     pngSeeds();
     jpegSeeds();
+    mjaSeeds();
+    movieSeeds(scratch);
     psdSeeds();
     packSeeds(scratch);
     rftSeeds();

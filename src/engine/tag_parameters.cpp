@@ -170,6 +170,10 @@ Table buildTable() {
     // Layers.
     add("lyc", {{"id", Kind::kText}, {"file", Kind::kImageFile}, {"mask", Kind::kImageFile}});
     add("lydel", plain({"id"}));
+    add("video", {{"id", Kind::kText},
+                  {"file", Kind::kMovieFile},
+                  {"skip", Kind::kText},
+                  {"loop", Kind::kText}});
     add("animedel", plain({"id"}));
     {
         std::vector<CTagParameter> prop = plain({"id", "clickablethreshold", "draggable"});

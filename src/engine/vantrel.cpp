@@ -11,6 +11,7 @@
 #include "engine/lua/clua.h"
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/stage.h"
+#include "graphics/stage/video_player.h"
 #include "graphics/tween/tween.h"
 #include "graphics/tween/tween_queue.h"
 #include "graphics/tween/tween_registry.h"
@@ -203,6 +204,7 @@ void CVantrel::registerTags() {
     addTag("sestop", &CVantrel::tagSeFadeOut);           // 122
     addTag("voice", &CVantrel::tagSePlay);               // 123
     addTag("/voice", &CVantrel::tagEndVoice);            // 124
+    addTag("video", &CVantrel::tagVideo);                // 125
     addTag("vibrate", &CVantrel::tagIgnored);            // 126
     addTag("var", &CVantrel::tagVar);                    // 127
     addTag("if", &CVantrel::tagIf);                      // 128
@@ -617,9 +619,14 @@ int CVantrel::effectChannelKey(const std::string& channel) const {
     return it == m_effectChannels.end() ? 0 : it->second;
 }
 
-bool CVantrel::videoPlaying(const std::string&) const {
-    // Video: whether the video layer of this name exists and plays.
-    return false;
+bool CVantrel::videoPlaying(const std::string& layer) const {
+    // The full-window movie (no name), or the movie layer of that name.
+    if (layer.empty()) {
+        const auto* player = m_stage ? m_stage->GetVideoPlayer().get() : nullptr;
+        return player && player->IsPlaying();
+    }
+    VantrelLayerPtr node = m_rootLayer ? m_rootLayer->GetLayer(layer) : nullptr;
+    return node && node->IsUpdaterPlaying();
 }
 
 void CVantrel::applyDisplayTweens(const char* kind) {

@@ -41,6 +41,7 @@ class CVantrelHttp;
 class IClock;
 class ILayerFactory;
 class ISurfaceManager;
+class IVideoPlayer;
 
 // The scenario interpreter. It owns the script position and the call stack,
 // the scenario caches, the variable store, the tag table and the engine
@@ -504,6 +505,11 @@ class CVantrel {
     // Removes the effect channel's sound and forgets its fade.
     void clearEffectChannel(const std::string& channel);
     void soundFileError(const CScriptBlock& block) const;
+    // Video (video_tags.cpp): full-window movies and movie layers.
+    void tagVideo(CScriptBlock& block, bool replay);
+    void playMovieLayer(CScriptBlock& block, bool replay);
+    // The stage's full-window movie player (null without a stage).
+    IVideoPlayer* videoPlayer();
     // Layer tree (layer_tags.cpp).
     void tagLyc(CScriptBlock& block, bool replay);
     void tagLyDel(CScriptBlock& block, bool replay);
@@ -635,6 +641,8 @@ class CVantrel {
     bool m_layerClickTaken = false;
     bool m_layerRolloverTaken = false;
     int m_videoSkipMode = 0;
+    // The audio device the movie player was made for.
+    const IAudioDevice* m_videoAudioDevice = nullptr;
     int m_transitionTween = 0;
 
     // Variables (variable/) and the generator behind `random`, seeded with

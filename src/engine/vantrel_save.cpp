@@ -377,10 +377,10 @@ void CVantrel::restoreSlot(CSlot& s, CSerializer& in) {
     const CSaveData::LayerBlockMap layers = m_saveData.layerBlocks();
     for (const auto& [id, blocks] : layers)
         for (const CScriptBlock& block : blocks)
-            if (block.name() == "lyc") dispatch(block, true);
+            if (block.name() == "lyc" || block.name() == "video") dispatch(block, true);
     for (const auto& [id, blocks] : layers)
         for (const CScriptBlock& block : blocks)
-            if (block.name() != "lyc") dispatch(block, true);
+            if (block.name() != "lyc" && block.name() != "video") dispatch(block, true);
 
     // 15. The glyphs stay hidden until a wait shows them.
     for (const auto& [id, glyph] : m_glyphs)

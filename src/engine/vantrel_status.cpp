@@ -4,6 +4,7 @@
 #include "engine/http/vantrel_http.h"
 #include "engine/vantrel.h"
 #include "graphics/stage/stage.h"
+#include "graphics/stage/video_player.h"
 #include "graphics/tween/tween_registry.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
@@ -361,13 +362,15 @@ CVantrel::Step CVantrel::stepBacklog() {
 }
 
 CVantrel::Step CVantrel::stepVideo() {
-    // Video: the stage's video layer tells whether the video ended; with skip
+    // The stage's movie player tells whether the movie ended; with skip
     // mode 1 role 0 or skipping, with mode 2 role 1, stops it.
     const bool skip = (m_videoSkipMode == 1 && (roleActive(kRoleAdvance) || isSkipping())) ||
                       (m_videoSkipMode == 2 && roleActive(kRoleRightClick));
     if (!videoPlaying("")) {
         restoreStatus();
     } else if (skip) {
+        if (IVideoPlayer* player = m_stage ? m_stage->GetVideoPlayer().get() : nullptr)
+            player->Stop();
         restoreStatus();
         m_variables.setNumber("s.clickskip", 1);
     }

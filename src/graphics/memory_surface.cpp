@@ -14,6 +14,12 @@ void CSurface::Lock() {
 
 bool CSurface::Init(int width, int height, int pixelBits, unsigned flags) {
     MarkSceneChanged();
+    // A decoder that overwrites every pixel of a surface of the same size
+    // and kind (the next frame of a movie) keeps the buffer it has: a new
+    // one would cost its page faults on every frame.
+    if ((flags & FLAG_OVERWRITTEN) && m_pixels && width == m_width && height == m_height &&
+        pixelBits == m_pixelBits && (flags & ~FLAG_OVERWRITTEN) == m_flags)
+        return false;
     m_pixels.reset();
     m_width = 0;
     m_height = 0;

@@ -35,10 +35,15 @@ class CContainerProbe : public CProbe, public IDisplayContainer {
 
 class CFakeVideo : public IVideoPlayer {
   public:
+    bool Play(const std::string&) override { return false; }
+    void Stop() override { playing = false; }
     bool IsPlaying() const override { return playing; }
     void Update() override { ++updates; }
+    SurfacePtr GetPicture() const override { return picture; }
+    void SetPictureSize(int, int) override {}
     bool playing = true;
     int updates = 0;
+    SurfacePtr picture;
 };
 
 // Paints the whole back buffer one colour, as a stale previous frame would.
@@ -140,21 +145,28 @@ TEST(StageFrame, AdvanceGivesEventsUnlessATransitionRuns) {
     EXPECT_EQ(root->events, 2);
 }
 
-TEST(StageFrame, NothingIsDrawnWhileAMoviePlaysButTheAdvanceRuns) {
+TEST(StageFrame, AMovieCoversTheWindowInsteadOfTheLayersWhileTheAdvanceRuns) {
     test::SetStageSettings(64, 48);
     CStage stage(nullptr, 64, 48);
     auto video = std::make_shared<CFakeVideo>();
     auto root = std::make_shared<CProbe>();
     stage.SetRootLayer(root);
     stage.SetVideoPlayer(video);
+    // Before its first picture the movie shows black.
     Smear(stage, 0xFF00AA00);
     stage.Render();
     stage.Update();
-    EXPECT_EQ(test::CFrame(stage).At(1, 1), 0x00AA00u);
+    EXPECT_EQ(test::CFrame(stage).At(1, 1), 0x000000u);
     EXPECT_EQ(stage.GetClearFrames(), CStage::kInitialClearFrames);
     EXPECT_EQ(root->draws, 0);
     EXPECT_EQ(root->events, 1);
     EXPECT_EQ(video->updates, 1);
+    // A picture of another size is stretched over the whole window.
+    video->picture = test::SolidImage(stage, 8, 6, 0xFFCC3300);
+    stage.Render();
+    for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {32, 24}})
+        EXPECT_EQ(test::CFrame(stage).At(x, y), 0xCC3300u) << x << "," << y;
+    EXPECT_EQ(root->draws, 0);
     video->playing = false;
     stage.Render();
     stage.Update();

@@ -81,6 +81,8 @@ CGameFiles::CGameFiles(int charset) : m_charset(charset) {
     addSound(CVorbisLoader(nullptr));
     // The scenario loader adds ".iet" to a name that does not open.
     m_scenarioLoader.push_back({std::make_shared<int>(0), {"iet"}});
+    // A movie layer adds ".mja" to a name that does not open.
+    m_movieLoader.push_back({std::make_shared<int>(0), {"mja"}});
     m_plainLoader.push_back({std::make_shared<int>(0), {}});
 
     addDiskFiles();
@@ -170,6 +172,7 @@ bool CGameFiles::search(const std::string& name, TagValueKind kind, Mode mode,
     if (kind == TagValueKind::kImageFile) loaders = &m_imageLoaders;
     if (kind == TagValueKind::kSoundFile) loaders = &m_soundLoaders;
     if (kind == TagValueKind::kScenarioFile) loaders = &m_scenarioLoader;
+    if (kind == TagValueKind::kMovieFile) loaders = &m_movieLoader;
     const bool missing = loadByNameWithLoaders(
         factory, *loaders, name, [](const int&, const std::shared_ptr<CFile>&) { return false; });
     return !missing;

@@ -64,6 +64,7 @@ class CGameFiles {
     std::unordered_map<std::string, std::string> m_archiveLower;
     std::vector<CEntry> m_imageLoaders;
     std::vector<CEntry> m_soundLoaders;
+    std::vector<CEntry> m_movieLoader;
     std::vector<CEntry> m_scenarioLoader;
     std::vector<CEntry> m_plainLoader;
     std::unordered_map<std::string, CResult> m_cache;

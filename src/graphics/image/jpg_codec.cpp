@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -110,6 +114,29 @@ void LimitMemory(jpeg_decompress_struct& cinfo, size_t fileSize) {
     cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(limit, uint64_t(LONG_MAX)));
 }
 
+// Puts one row of alpha values into the fourth byte of a row of B, G, R, X
+// pixels, sixteen pixels at a time where the processor has SSE2.
+void MergeAlpha(uint8_t* pixels, const uint8_t* alpha, JDIMENSION width) {
+    JDIMENSION x = 0;
+#ifdef __SSE2__
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x));
+        const __m128i low = _mm_unpacklo_epi8(zero, a);   // a << 8, pixels 0-7
+        const __m128i high = _mm_unpackhi_epi8(zero, a);  // pixels 8-15
+        const __m128i shifted[4] = {_mm_unpacklo_epi16(zero, low), _mm_unpackhi_epi16(zero, low),
+                                    _mm_unpacklo_epi16(zero, high), _mm_unpackhi_epi16(zero, high)};
+        for (int i = 0; i < 4; ++i) {
+            auto* at = reinterpret_cast<__m128i*>(pixels + size_t(x + JDIMENSION(4 * i)) * 4);
+            const __m128i p = _mm_and_si128(_mm_loadu_si128(at), colour);
+            _mm_storeu_si128(at, _mm_or_si128(p, shifted[i]));
+        }
+    }
+#endif
+    for (; x < width; ++x) pixels[size_t(x) * 4 + 3] = alpha[x];
+}
+
 bool RunDecode(DecodeJob& job) {
     if (setjmp(job.error.jump)) return true;
     jpeg_decompress_struct& main = job.main;
@@ -139,16 +166,11 @@ bool RunDecode(DecodeJob& job) {
         }
         alpha.out_color_space = JCS_GRAYSCALE;
         ApplySettings(alpha);
-        const size_t planeSize = size_t(width) * size_t(height);
-        if (job.alphaBuffer->size() < planeSize) job.alphaBuffer->resize(planeSize);
-        jpeg_start_decompress(&alpha);
-        while (alpha.output_scanline < alpha.output_height) {
-            JSAMPROW row = job.alphaBuffer->data() + size_t(alpha.output_scanline) * width;
-            jpeg_read_scanlines(&alpha, &row, 1);
-        }
-        jpeg_finish_decompress(&alpha);
+        // The alpha rows are read in step with the colour rows and merged
+        // while those are still in the cache.
+        const size_t chunk = size_t(width) * size_t(kRowsPerRead);
+        if (job.alphaBuffer->size() < chunk) job.alphaBuffer->resize(chunk);
     }
-
     int format;
     if (main.num_components == 3) {
         main.out_color_space = JCS_EXT_BGRX;
@@ -170,6 +192,7 @@ bool RunDecode(DecodeJob& job) {
     surface->Lock();
     job.locked = true;
     jpeg_start_decompress(&main);
+    if (withAlpha) jpeg_start_decompress(&job.alpha);
     JSAMPROW rows[kRowsPerRead];
     while (main.output_scanline < main.output_height) {
         const JDIMENSION first = main.output_scanline;
@@ -179,18 +202,22 @@ bool RunDecode(DecodeJob& job) {
             rows[i] = surface->GetLine(int(first + i));
             if (!rows[i]) ERREXIT(&main, JERR_BUFFER_SIZE);
         }
-        jpeg_read_scanlines(&main, rows, count);
-    }
-    if (withAlpha) {
-        const uint8_t* source = job.alphaBuffer->data();
-        for (JDIMENSION y = 0; y < height; ++y) {
-            uint8_t* line = surface->GetLine(int(y));
-            for (JDIMENSION x = 0; x < width; ++x) line[size_t(x) * 4 + 3] = *source++;
+        count = jpeg_read_scanlines(&main, rows, count);
+        if (!withAlpha) continue;
+        // The alpha of the rows just read, then into every fourth byte.
+        jpeg_decompress_struct& alpha = job.alpha;
+        JDIMENSION done = 0;
+        while (done < count && alpha.output_scanline < alpha.output_height) {
+            JSAMPROW row = job.alphaBuffer->data() + size_t(done) * width;
+            done += jpeg_read_scanlines(&alpha, &row, 1);
         }
+        for (JDIMENSION i = 0; i < done; ++i)
+            MergeAlpha(rows[i], job.alphaBuffer->data() + size_t(i) * width, width);
     }
     surface->Unlock();
     job.locked = false;
     jpeg_finish_decompress(&main);
+    if (withAlpha) jpeg_finish_decompress(&job.alpha);
     return false;
 }
 

@@ -184,6 +184,7 @@ bool CStage::NeedsRender() const {
 void CStage::Render(bool force) {
     if (m_video && m_video->IsPlaying()) {
         // The movie covers the window: the frame after it is drawn anew.
+        DrawVideo();
         m_drawnGeneration = 0;
         return;
     }

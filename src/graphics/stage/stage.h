@@ -55,7 +55,7 @@ class CStage {
     CStage(const CStage&) = delete;
     CStage& operator=(const CStage&) = delete;
 
-    // Draws one frame: nothing while a movie plays; else clear (the first
+    // Draws one frame: the movie's picture while one plays; else clear (the first
     // frames, or when the root is empty), the root, the transition overlay,
     // the sliders, the shown message layers, the bars; then presents.
     // A frame in which nothing visible changed since the last one drawn is
@@ -174,6 +174,9 @@ class CStage {
     void NotifyInputMapping();
     // The transition's part of a frame: capture, wipe mask, overlay.
     void DrawTransition();
+    // A frame of the full-window movie: its picture stretched over the
+    // whole back buffer (black until the first picture).
+    void DrawVideo();
 
     SDL_Window* m_window;
     bool m_software = false;
@@ -191,6 +194,7 @@ class CStage {
     MessageLayerMap m_messageLayers;
     std::unique_ptr<CMessageLayerRegistry> m_messageLayerRegistry;
     std::shared_ptr<IVideoPlayer> m_video;
+    LayerPtr m_videoLayer;
 
     int m_gameWidth = 0;
     int m_gameHeight = 0;

@@ -1,0 +1,109 @@
+#include "video/ffmpeg_video.h"
+
+#include "debug/log.h"
+#include "sound/sdl/audio_device.h"
+#include "sound/sdl/audio_mixer.h"
+
+namespace vantrel {
+
+std::shared_ptr<IVideoPlayer> CreateMoviePlayer(CMoviePlayerSetup setup) {
+    return std::make_shared<CFfmpegVideo>(std::move(setup));
+}
+
+CFfmpegVideo::CFfmpegVideo(CMoviePlayerSetup setup) : m_setup(std::move(setup)) {
+    if (m_setup.surfaces) m_surface = m_setup.surfaces->Create();
+}
+
+CFfmpegVideo::~CFfmpegVideo() {
+    Stop();
+}
+
+bool CFfmpegVideo::Play(const std::string& file) {
+    if (m_playing) Stop();
+    const int rate = m_setup.audio ? m_setup.audio->mixer().sampleRate() : 44100;
+    m_decoder = std::make_unique<CMovieDecoder>(file, rate);
+    m_file = file;
+    m_playing = true;
+    m_started = false;
+    m_shown = false;
+    return false;
+}
+
+void CFfmpegVideo::Stop() {
+    if (m_decoder) {
+        const uint64_t dropped = m_decoder->GetDroppedPictures();
+        m_dropped += dropped;
+        log(3, "ムービー: %llu 枚の絵を表示し、%llu 枚は表示に間に合わず飛ばしました",
+            static_cast<unsigned long long>(m_pictures), static_cast<unsigned long long>(dropped));
+    }
+    m_pictures = 0;
+    m_playing = false;
+    m_decoder.reset();
+    RemoveVoice();
+    m_shown = false;
+}
+
+void CFfmpegVideo::RemoveVoice() {
+    if (!m_voice) return;
+    if (m_setup.audio) m_setup.audio->mixer().remove(m_voice.get());
+    m_voice.reset();
+}
+
+void CFfmpegVideo::Update() {
+    if (!m_playing || !m_decoder) return;
+    const uint32_t now = m_setup.clock ? m_setup.clock() : 0;
+    if (!m_started) {
+        // The movie's time starts at its first update.
+        m_started = true;
+        m_start = now;
+    }
+    const int64_t time = int64_t(uint32_t(now - m_start));
+    CMoviePicture picture;
+    if (m_decoder->TakePicture(time, m_setup.lockstep, picture) && m_surface &&
+        !m_decoder->Convert(picture, *m_surface, m_pictureWidth, m_pictureHeight)) {
+        m_shown = true;
+        ++m_pictures;
+    }
+    FeedSound(time);
+    if (m_decoder->IsOver(time) && !SoundPlaying()) {
+        if (m_decoder->GetState() == CMovieDecoder::State::kFailed)
+            log(1, "ムービー %s を再生できません: %s", m_file.c_str(),
+                m_decoder->GetError().c_str());
+        Stop();
+    }
+}
+
+void CFfmpegVideo::FeedSound(int64_t time) {
+    if (!m_decoder->HasSound()) return;
+    m_sound.clear();
+    m_decoder->TakeSound(m_sound, time, m_setup.lockstep);
+    if (!m_setup.audio) return;
+    CAudioMixer& mixer = m_setup.audio->mixer();
+    if (!m_voice) {
+        m_voice = std::make_shared<CAudioVoice>();
+        m_voice->channels = 2;
+        m_voice->bitsPerSample = 16;
+        m_voice->sampleRate = mixer.sampleRate();
+        mixer.add(m_voice);
+    }
+    std::lock_guard<std::mutex> lock(mixer.mutex());
+    CAudioVoice& voice = *m_voice;
+    // What was played is dropped, so the buffer holds only what lies ahead.
+    const size_t played = voice.cursorBytes();
+    if (played > 0) {
+        voice.buffer.erase(voice.buffer.begin(), voice.buffer.begin() + long(played));
+        voice.position -= uint64_t(played / size_t(voice.blockAlign())) << 32;
+    }
+    if (m_sound.empty()) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(m_sound.data());
+    voice.buffer.insert(voice.buffer.end(), bytes, bytes + m_sound.size() * sizeof(int16_t));
+    voice.playing = true;
+}
+
+bool CFfmpegVideo::SoundPlaying() {
+    if (!m_voice || !m_setup.audio) return false;
+    std::lock_guard<std::mutex> lock(m_setup.audio->mixer().mutex());
+    return m_voice->playing;
+}
+
+}  // namespace vantrel
