@@ -25,6 +25,7 @@ layers=(
   "save"
   "platform"
   "input"
+  "widget"
   "engine engine/tags engine/lua engine/http"
   "app"
 )

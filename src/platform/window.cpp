@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/log.h"
+#include "platform/ime_context.h"
 #include "platform/video_system.h"
 #include "platform/virtual_key.h"
 #include "platform/window_geometry.h"
@@ -227,6 +228,12 @@ void CWindow::pumpEvents() {
             case SDL_MOUSEWHEEL:
                 id = event.wheel.windowID;
                 break;
+            case SDL_TEXTINPUT:
+                id = event.text.windowID;
+                break;
+            case SDL_TEXTEDITING:
+                id = event.edit.windowID;
+                break;
             default:
                 continue;
         }
@@ -288,8 +295,19 @@ void CWindow::translateEvent(const SDL_Event& e) {
             uint32_t msg = e.type == SDL_KEYDOWN ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                                  : (system ? WM_SYSKEYUP : WM_KEYUP);
             postMessage(this, msg, static_cast<WPARAM>(vk), keyFlags(e.key, alt));
+            // The control characters of these keys follow their key message,
+            // as the system's message translation gives them.
+            if (e.type == SDL_KEYDOWN && !system &&
+                (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE))
+                postMessage(this, WM_CHAR, static_cast<WPARAM>(vk), keyFlags(e.key, alt));
             break;
         }
+        case SDL_TEXTINPUT:
+            CImeContext::instance().commit(this, e.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            CImeContext::instance().compose(this, e.edit.text, e.edit.start);
+            break;
         case SDL_MOUSEMOTION:
             postMessage(this, WM_MOUSEMOVE, 0, makeLParam(e.motion.x, e.motion.y));
             break;
