@@ -153,7 +153,7 @@ int CEditBox::paint(CWidgetCanvas& canvas, CFontRenderer& fonts, const CWidgetRe
     const int origin = rect.x + 1 - m_scroll;
     auto penOf = [&](size_t index) {
         const int p = m_positions[index];
-        return m_offsets[index] > m_edit.caret() ? p + compositionWidth : p;
+        return m_offsets[index] >= m_edit.caret() ? p + compositionWidth : p;
     };
     // The selection's background, then the text in pieces: before the caret,
     // the composition, after it; selected characters in white.
