@@ -226,9 +226,9 @@ void CStage::Render(bool force) {
     m_drawnSignature = StageSignature();
 }
 
-void CStage::Update() {
+void CStage::Update(bool events) {
     if (m_video && m_video->IsPlaying()) m_video->Update();
-    if (m_transitionState != 0) return;
+    if (m_transitionState != 0 || !events) return;
     if (m_root) m_root->ProcessEvents(m_stageMatrix, 255.0f);
     for (auto& [id, slider] : m_sliders)
         if (slider) slider->ProcessEvents(m_stageMatrix, 255.0f);

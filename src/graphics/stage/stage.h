@@ -81,9 +81,10 @@ class CStage {
     uint64_t GetComposedFrames() const { return m_composedFrames; }
     uint64_t GetSkippedFrames() const { return m_skippedFrames; }
     // The stage advance, every frame even when the frame is not drawn: the
-    // movie's end check, then (unless a transition runs) the event pass of the
-    // root, the sliders and the shown message layers.
-    void Update();
+    // movie's end check, then (unless a transition runs or `events` is
+    // false, as while a modal dialog is open) the event pass of the root, the
+    // sliders and the shown message layers.
+    void Update(bool events = true);
     // Letterbox: the stage matrix, bars, side picture and input mapping for
     // the current back-buffer size.
     void UpdateLayout();
