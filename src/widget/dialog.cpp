@@ -139,7 +139,7 @@ bool CDialog::handleMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
         case WM_CHAR:
             switch (wParam) {
                 case VK_TAB:
-                    nextFocus(false);
+                    nextFocus(m_shift);
                     break;
                 case VK_RETURN: {
                     const uint32_t now = m_clock ? m_clock() : 0;
@@ -158,6 +158,7 @@ bool CDialog::handleMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_KEYDOWN:
+            if (wParam == VK_SHIFT) m_shift = true;
             if (inBox) {
                 m_box.keyDown(static_cast<int>(wParam));
             } else if (wParam == VK_SPACE && m_focus != kFocusBox) {
@@ -166,6 +167,7 @@ bool CDialog::handleMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_KEYUP:
+            if (wParam == VK_SHIFT) m_shift = false;
             m_box.keyUp(static_cast<int>(wParam));
             return false;
         case WM_IME_STARTCOMPOSITION:

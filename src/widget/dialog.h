@@ -19,7 +19,8 @@ class CWindow;
 // The engine's small dialog window, drawn over the centre of the main
 // window's client area: a caption with the title, a read-only box with the
 // message (or an edit box for a line of text), and OK with an optional
-// Cancel. Keys: Tab moves the focus box -> OK -> Cancel -> box; Enter (once
+// Cancel. Keys: Tab moves the focus box -> OK -> Cancel -> box (Shift+Tab
+// back), Space presses the focused button; Enter (once
 // kEnterDelay ms have passed since it opened) and OK give 1; Escape and
 // Cancel give 0. The result handler gets the result and the box's text; the
 // dialog then takes no more input and its owner removes it.
@@ -83,7 +84,8 @@ class CDialog {
     uint32_t m_opened = 0;
     bool m_closed = true;
     int m_focus = kFocusOk;
-    int m_pressed = -1;  // the button the left button went down on
+    int m_pressed = -1;    // the button the left button went down on
+    bool m_shift = false;  // Shift+Tab moves the focus back
     int m_clientWidth = 0, m_clientHeight = 0;
     int m_left = 0, m_top = 0;
     CEditBox m_box;

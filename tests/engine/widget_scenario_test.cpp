@@ -105,6 +105,9 @@ TEST(WidgetDialog, ResultAndTextByKeysAndButtons) {
         {"the Cancel button", "5 click 220 150\n", "0", ""},
         {"Tab twice, then Space on Cancel", "3 down 9\n4 up 9\n5 down 9\n6 up 9\n7 down 32\n", "0",
          ""},
+        {"Shift+Tab from the box goes to Cancel",
+         "3 down 16\n4 down 9\n5 up 9\n6 up 16\n7 down 32\n", "0", ""},
+        {"Tab once, then Space on OK", "3 down 9\n4 up 9\n7 down 32\n", "1", ""},
         {"Backspace over a multi-byte character", "3 text 日本\n4 down 8\n5 up 8\n6 down 27\n", "0",
          "日"},
     };
