@@ -51,6 +51,9 @@ void CImeContext::setOpen(CWindow* window, bool open) {
 void CImeContext::startTextInput(int x, int y, int width, int height) {
     m_active = true;
     if (!CVideoSystem::hasDisplay()) return;
+    // Compositions longer than a short event's 32 bytes (ten Japanese
+    // characters) come whole in extended events instead of cut.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_Rect rect{x, y, width, height};
     SDL_SetTextInputRect(&rect);
     if (!SDL_IsTextInputActive()) SDL_StartTextInput();

@@ -234,10 +234,15 @@ void CWindow::pumpEvents() {
             case SDL_TEXTEDITING:
                 id = event.edit.windowID;
                 break;
+            case SDL_TEXTEDITING_EXT:
+                id = event.editExt.windowID;
+                break;
             default:
                 continue;
         }
         if (CWindow* w = fromNative(SDL_GetWindowFromID(id))) w->translateEvent(event);
+        // A long composition's text is the receiver's to free.
+        if (event.type == SDL_TEXTEDITING_EXT) SDL_free(event.editExt.text);
     }
 }
 
@@ -307,6 +312,10 @@ void CWindow::translateEvent(const SDL_Event& e) {
             break;
         case SDL_TEXTEDITING:
             CImeContext::instance().compose(this, e.edit.text, e.edit.start);
+            break;
+        case SDL_TEXTEDITING_EXT:
+            CImeContext::instance().compose(this, e.editExt.text ? e.editExt.text : "",
+                                            e.editExt.start);
             break;
         case SDL_MOUSEMOTION:
             postMessage(this, WM_MOUSEMOVE, 0, makeLParam(e.motion.x, e.motion.y));

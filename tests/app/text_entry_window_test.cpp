@@ -1,7 +1,8 @@
 // Text entry on a real window (Xvfb in the test scripts): keys typed through
 // the X server reach the text field of `ime` as SDL text input and key
-// events, Backspace removes the last character and Enter (after the field's
-// first second) ends the input. Keys are pressed through the XTest
+// events, Backspace removes the last character, SDL's composition and commit
+// events become the field's composition and text, and Enter (after the
+// field's first second) ends the input. Keys are pressed through the XTest
 // extension; without it the test is skipped.
 #include <SDL.h>
 #include <X11/keysym.h>
@@ -13,8 +14,10 @@
 #include "app/configuration.h"
 #include "app/main_window.h"
 #include "base/dynamic_variables.h"
+#include "base/text_encoding.h"
 #include "engine/vantrel.h"
 #include "input/input.h"
+#include "platform/ime_context.h"
 #include "platform/video_system.h"
 #include "platform/window_geometry.h"
 #include "support/game_folder.h"
@@ -75,12 +78,33 @@ TEST(TextEntryWindow, TypedKeysReachTheTextField) {
     type(XK_BackSpace);
     EXPECT_TRUE(frameUntil([&] { return vars.getString("name") == "ab"; }))
         << vars.getString("name");
+    // The input method's events as SDL delivers them: a composition longer
+    // than a short event holds, then the committed text.
+    const std::string longComposition = "にほんごのにゅうりょくです";
+    SDL_Event edit{};
+    edit.type = SDL_TEXTEDITING_EXT;
+    edit.editExt.windowID = SDL_GetWindowID(window.nativeWindow());
+    edit.editExt.text = SDL_strdup(longComposition.c_str());
+    edit.editExt.start = 3;
+    ASSERT_EQ(SDL_PushEvent(&edit), 1);
+    EXPECT_TRUE(
+        frameUntil([&] { return CImeContext::instance().composition() == longComposition; }));
+    EXPECT_EQ(vars.getString("name"), "ab");  // not committed yet
+    SDL_Event commit{};
+    commit.type = SDL_TEXTINPUT;
+    commit.text.windowID = edit.editExt.windowID;
+    SDL_strlcpy(commit.text.text, "日本", sizeof commit.text.text);
+    ASSERT_EQ(SDL_PushEvent(&commit), 1);
+    // The game reads Shift_JIS: the field keeps its text in that set.
+    std::string committed;
+    ASSERT_FALSE(utf8ToShiftJis("ab日本", committed));
+    EXPECT_TRUE(frameUntil([&] { return vars.getString("name") == committed; }));
     // Enter counts once the field has been up for a second.
     const uint32_t start = SDL_GetTicks();
     frameUntil([&] { return SDL_GetTicks() - start > 1200; });
     type(XK_Return);
     EXPECT_TRUE(frameUntil([&] { return vars.getString("after") == "yes"; }));
-    EXPECT_EQ(vars.getString("name"), "ab");
+    EXPECT_EQ(vars.getString("name"), committed);
 
     window.destroy();
     CInput::destroy();
