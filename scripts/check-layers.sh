@@ -26,6 +26,7 @@ layers=(
   "save"
   "platform"
   "input"
+  "widget"
   "engine engine/tags engine/lua engine/http"
   "app"
 )

@@ -170,7 +170,10 @@ void CMainWindow::update() {
     UpdateTweens(time);
     if (!m_engine) return;
     // No input is sampled while a native dialog is open.
-    if (m_engine->status() != CVantrel::kDialog) CInput::instance().update(time);
+    if (m_engine->status() != CVantrel::kDialog)
+        CInput::instance().update(time);
+    else
+        CInput::instance().pollSource();  // played-back input still reaches the dialog
     m_engine->update(time);
     if (m_engine->status() == CVantrel::kExit) postMessage(this, WM_DESTROY);
     fps().setNoWait(m_engine->isSkipping());
@@ -231,8 +234,11 @@ bool CMainWindow::messageHandler(uint32_t message, WPARAM wParam, LPARAM lParam,
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            if (m_screenSaver) postMessage(this, WM_DESTROY);
-            return false;
+            if (m_screenSaver) {
+                postMessage(this, WM_DESTROY);
+                return false;
+            }
+            return true;  // on to the widgets' hooks
         case WM_SYSKEYDOWN: {
             if (m_screenSaver) postMessage(this, WM_DESTROY);
             bool alt = (lParam & kAltDownBit) != 0;

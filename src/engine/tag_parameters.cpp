@@ -103,6 +103,21 @@ Table buildTable() {
     add("mouse", plain({"left", "top"}));
     add("rclick", {{"allow", Kind::kText}, {"file", Kind::kScenarioFile}});
 
+    // Widgets.
+    add("ime", plain({"type", "left", "top", "width", "height", "default", "varname"}));
+    add("dialog", plain({"title", "message", "varname", "textfield", "textfieldsize"}));
+    add("slider", {{"id", Kind::kText},
+                   {"x", Kind::kText},
+                   {"y", Kind::kText},
+                   {"width", Kind::kText},
+                   {"height", Kind::kText},
+                   {"background_path", Kind::kImageFile},
+                   {"controller_path", Kind::kImageFile},
+                   {"var_min", Kind::kText},
+                   {"var_max", Kind::kText},
+                   {"var_name", Kind::kText}});
+    add("uidel", plain({"id"}));
+
     // Transitions and screenshots.
     add("trans", {{"type", Kind::kText},
                   {"time", Kind::kText},

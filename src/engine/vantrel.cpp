@@ -22,6 +22,9 @@
 #include "sound/sound_loaders.h"
 #include "sound/sound_manager.h"
 #include "text/layout/linkable_text_renderer.h"
+#include "widget/dialog.h"
+#include "widget/ime.h"
+#include "widget/text_field.h"
 
 namespace vantrel {
 
@@ -62,7 +65,7 @@ CVantrel::CVantrel(CGameWindow* window)
     resetSound();
     m_backlog = makeBacklog();
     m_http = std::make_unique<CVantrelHttp>(*this);
-    // The native dialog is created here.
+    // The dialog is made by each `dialog` tag (widget_tags.cpp).
     startLua();
     // The key configuration is a member with its defaults.
     // String literals of expressions are written between apostrophes.
@@ -97,6 +100,7 @@ void CVantrel::registerTags() {
     addTag("lua", &CVantrel::tagLua);                    // 7
     addTag("calllua", &CVantrel::tagCallLua);            // 8
     addTag("callnative", &CVantrel::tagCallNative);      // 9
+    addTag("dialog", &CVantrel::tagDialog);              // 13
     addTag("caption", &CVantrel::tagCaption);            // 14
     addTag("statusbar", &CVantrel::tagIgnored);          // 15
     addTag("direction", &CVantrel::tagIgnored);          // 16
@@ -108,6 +112,8 @@ void CVantrel::registerTags() {
     addTag("save", &CVantrel::tagSave);                  // 22
     addTag("load", &CVantrel::tagLoad);                  // 23
     addTag("reset", &CVantrel::tagReset);                // 25
+    addTag("slider", &CVantrel::tagSlider);              // 26
+    addTag("uidel", &CVantrel::tagUiDel);                // 27
     addTag("@", &CVantrel::tagClickWait);                // 28
     addTag("wait", &CVantrel::tagWait);                  // 29
     addTag("print", &CVantrel::tagPrint);                // 30
@@ -133,6 +139,7 @@ void CVantrel::registerTags() {
     addTag("/chgmsg", &CVantrel::tagEndChgMsg);          // 50
     addTag("writebacklog", &CVantrel::tagWriteBacklog);  // 51
     addTag("glyph", &CVantrel::tagGlyph);                // 52
+    addTag("ime", &CVantrel::tagIme);                    // 53
     addTag("automode", &CVantrel::tagAutoMode);          // 54
     addTag("skip", &CVantrel::tagSkip);                  // 55
     addTag("hide", &CVantrel::tagHide);                  // 56
@@ -242,6 +249,7 @@ bool CVantrel::initialise() {
     }
     m_deferredRecords.clear();
     if (m_http) m_http->release();
+    removeWidgets();
     m_requestRightClick = m_requestHide = m_requestBacklog = false;
     m_rightClickAllowed = false;
     m_rightClickFile = kDefaultRightClickFile;

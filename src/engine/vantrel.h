@@ -25,7 +25,10 @@
 
 namespace vantrel {
 
+class CDialog;
 class CGameWindow;
+class IIme;
+class ITextField;
 class CLua;
 class CSerializer;
 class IFieldWriter;
@@ -471,6 +474,18 @@ class CVantrel {
     // HTTP requests and the save-data service (http/http_tags.cpp).
     void tagHttp(CScriptBlock& block, bool replay);
     void tagUnison(CScriptBlock& block, bool replay);
+    // Widgets (widget_tags.cpp): text entry, the dialog, sliders.
+    void tagIme(CScriptBlock& block, bool replay);
+    void tagDialog(CScriptBlock& block, bool replay);
+    void tagSlider(CScriptBlock& block, bool replay);
+    void tagUiDel(CScriptBlock& block, bool replay);
+    // Ends the text entry of `ime` (resuming the scenario when `resume`) and
+    // closes the dialog; both are destroyed at the next frame, since their
+    // own message handler may be what ends them.
+    void endTextEntry(bool resume);
+    void closeDialog();
+    // Removes every widget: text entry, dialog and sliders (initialisation).
+    void removeWidgets();
     // Input and engine events (input_tags.cpp).
     void tagKeyConfig(CScriptBlock& block, bool replay);
     void tagMouse(CScriptBlock& block, bool replay);
@@ -770,8 +785,16 @@ class CVantrel {
     // HTTP (engine/http/): the request of `httpget`/`httppost`.
     std::unique_ptr<CVantrelHttp> m_http;
 
-    // Coming with their subsystems: native dialog (widgets), debug server and
-    // debugger channel.
+    // Widgets (widget/): the dialog of `dialog`; the text field or the
+    // message-layer input of a waiting `ime`; ended widgets, destroyed at
+    // the start of the next frame. After the stage they draw on, so that
+    // they go first.
+    std::unique_ptr<CDialog> m_dialog;
+    std::unique_ptr<ITextField> m_textField;
+    std::unique_ptr<IIme> m_ime;
+    std::vector<std::shared_ptr<void>> m_retiredWidgets;
+
+    // Coming with their subsystems: debug server and debugger channel.
 
     // Tween actions hold this weakly: a tween that outlives the engine does
     // not call into it. Last, so that it goes first.

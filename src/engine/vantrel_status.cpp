@@ -39,6 +39,7 @@ bool isBefore(uint32_t a, uint32_t b) {
 void CVantrel::update(uint32_t time) {
     // 1.
     m_frameTime = time;
+    m_retiredWidgets.clear();
     runDeferredCalls();
     reapDesktopHandlers();
     // 2. The stage advances (video end, layer events).

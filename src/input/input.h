@@ -94,6 +94,10 @@ class CInput {
     // Advances every key state but the wheel codes; `time` is the frame time
     // in ms. The mouse position is read again at its next use.
     void update(uint32_t time);
+    // Lets the source deliver what it has for this frame without advancing
+    // any key state (while the engine samples no input, a played-back
+    // script's messages still reach the window).
+    void pollSource() { m_source->beginUpdate(*this); }
     // One wheel step (from the window's wheel message).
     void wheel(bool up);
 

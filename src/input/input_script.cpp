@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ime_context.h"
 #include "platform/virtual_key.h"
 #include "platform/window.h"
 
@@ -50,6 +51,29 @@ bool readArguments(const std::string& name, const std::vector<std::string>& args
     e.b = static_cast<int>(b);
     return true;
 }
+
+// The text of a "text" or "edit" line: everything after the event word and
+// one space, kept as written (an "edit" line's last word is its cursor).
+bool readText(const std::string& line, const std::string& name, CInputScript::Event& e) {
+    size_t at = line.find(name);
+    std::string rest = line.substr(at + name.size());
+    if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
+    if (name == "text") {
+        if (rest.empty()) return false;
+        e.kind = CInputScript::Event::Text;
+        e.text = rest;
+        return true;
+    }
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+    size_t space = rest.find_last_of(" \t");
+    std::string cursor = space == std::string::npos ? rest : rest.substr(space + 1);
+    long long value = 0;
+    if (!readInteger(cursor, 0, INT_MAX, value)) return false;
+    e.kind = CInputScript::Event::Edit;
+    e.text = space == std::string::npos ? "" : rest.substr(0, space);
+    e.a = static_cast<int>(value);
+    return true;
+}
 }  // namespace
 
 void CInputScript::parse(const std::string& text, const std::string& name,
@@ -70,7 +94,10 @@ void CInputScript::parse(const std::string& text, const std::string& name,
         bool ok = w.size() >= 2 && readInteger(w[0], 0, LLONG_MAX, frame);
         if (ok) {
             e.frame = static_cast<uint64_t>(frame);
-            ok = readArguments(w[1], std::vector<std::string>(w.begin() + 2, w.end()), e);
+            if (w[1] == "text" || w[1] == "edit")
+                ok = readText(line, w[1], e);
+            else
+                ok = readArguments(w[1], std::vector<std::string>(w.begin() + 2, w.end()), e);
         }
         if (!ok) {
             problems.push_back(name + "(" + std::to_string(number) +
@@ -99,7 +126,13 @@ CScriptedInputSource::CScriptedInputSource(CInputScript script, CWindow* window,
                                            std::function<uint64_t()> currentFrame)
     : m_script(std::move(script)), m_window(window), m_currentFrame(std::move(currentFrame)) {}
 
+void CScriptedInputSource::post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (m_window) postMessage(m_window, message, wParam, lParam);
+}
+
 void CScriptedInputSource::beginUpdate(CInput& input) {
+    if (m_releaseNext.test(VK_LBUTTON)) post(WM_LBUTTONUP, 0, makeLParam(m_x, m_y));
+    if (m_releaseNext.test(VK_RBUTTON)) post(WM_RBUTTONUP, 0, makeLParam(m_x, m_y));
     m_down &= ~m_releaseNext;
     m_releaseNext.reset();
     uint64_t frame = m_currentFrame ? m_currentFrame() : 0;
@@ -111,17 +144,28 @@ void CScriptedInputSource::beginUpdate(CInput& input) {
             case CInputScript::Event::Click:
             case CInputScript::Event::RightClick:
                 input.clientFromGame(e.a, e.b, m_x, m_y);
+                post(WM_MOUSEMOVE, 0, makeLParam(m_x, m_y));
                 if (e.kind != CInputScript::Event::Move) {
-                    size_t button = e.kind == CInputScript::Event::Click ? VK_LBUTTON : VK_RBUTTON;
+                    const bool left = e.kind == CInputScript::Event::Click;
+                    size_t button = left ? VK_LBUTTON : VK_RBUTTON;
                     m_down.set(button);
                     m_releaseNext.set(button);
+                    post(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0, makeLParam(m_x, m_y));
                 }
                 break;
             case CInputScript::Event::Down:
                 m_down.set(static_cast<size_t>(e.a));
+                postKey(e.a, true);
                 break;
             case CInputScript::Event::Up:
                 m_down.reset(static_cast<size_t>(e.a));
+                postKey(e.a, false);
+                break;
+            case CInputScript::Event::Text:
+                CImeContext::instance().commit(m_window, e.text);
+                break;
+            case CInputScript::Event::Edit:
+                CImeContext::instance().compose(m_window, e.text, e.a);
                 break;
             case CInputScript::Event::WheelUp:
                 input.wheel(true);
@@ -134,6 +178,24 @@ void CScriptedInputSource::beginUpdate(CInput& input) {
                 break;
         }
     }
+}
+
+void CScriptedInputSource::postKey(int code, bool down) {
+    if (code == VK_LBUTTON || code == VK_RBUTTON || code == VK_MBUTTON) {
+        uint32_t message = code == VK_LBUTTON   ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+                           : code == VK_RBUTTON ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
+                                                : (down ? WM_MBUTTONDOWN : WM_MBUTTONUP);
+        post(message, 0, makeLParam(m_x, m_y));
+        return;
+    }
+    const bool alt = m_down.test(VK_MENU);
+    const bool system = alt || code == VK_F10;
+    const intptr_t flags = 1 | (alt ? kAltDownBit : 0);
+    post(down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP),
+         static_cast<uintptr_t>(code), flags);
+    if (down && !system &&
+        (code == VK_BACK || code == VK_TAB || code == VK_RETURN || code == VK_ESCAPE))
+        post(WM_CHAR, static_cast<uintptr_t>(code), flags);
 }
 
 void CScriptedInputSource::clientSize(int& width, int& height) {

@@ -21,15 +21,23 @@ class CWindow;
 //   click X Y     move there; left button down in that frame, up in the next
 //   rclick X Y    the same with the right button
 //   wheel up|down one wheel step
+//   text STRING   STRING (the rest of the line, UTF-8) is typed and committed
+//   edit STRING CURSOR
+//                 the input method's composition becomes STRING (the words
+//                 before the last) with its cursor at character CURSOR; an
+//                 empty STRING ends the composition
 //   quit          the window is closed
+// Keys, clicks and the cursor also reach the window as key and mouse
+// messages, as the devices' own do, and text as WM_CHAR messages.
 // Empty lines and lines starting with '#' are skipped.
 class CInputScript {
   public:
     struct Event {
-        enum Kind { Move, Down, Up, Click, RightClick, WheelUp, WheelDown, Quit };
+        enum Kind { Move, Down, Up, Click, RightClick, WheelUp, WheelDown, Text, Edit, Quit };
         uint64_t frame = 0;
         Kind kind = Move;
-        int a = 0, b = 0;  // X and Y, or the key code
+        int a = 0, b = 0;  // X and Y, the key code, or the composition cursor
+        std::string text;  // of Text and Edit
     };
 
     // Reads the lines of `text`; every bad line is skipped with a message in
@@ -80,6 +88,10 @@ class CScriptedInputSource : public IInputSource {
     size_t m_next = 0;
     std::bitset<256> m_down;
     std::bitset<256> m_releaseNext;  // buttons of clicks, released at the next update
+    // Posts a message to the window (when there is one).
+    void post(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // The key message of a key going down or up (with its control character).
+    void postKey(int code, bool down);
     int m_x = 0, m_y = 0;
 };
 

@@ -24,6 +24,12 @@ int virtualKeyFromSdl(int32_t key) {
             return VK_ESCAPE;
         case SDLK_SPACE:
             return VK_SPACE;
+        case SDLK_HOME:
+            return VK_HOME;
+        case SDLK_END:
+            return VK_END;
+        case SDLK_DELETE:
+            return VK_DELETE;
         case SDLK_BACKSPACE:
             return VK_BACK;
         case SDLK_TAB:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/log.h"
+#include "platform/ime_context.h"
 #include "platform/video_system.h"
 #include "platform/virtual_key.h"
 #include "platform/window_geometry.h"
@@ -227,10 +228,21 @@ void CWindow::pumpEvents() {
             case SDL_MOUSEWHEEL:
                 id = event.wheel.windowID;
                 break;
+            case SDL_TEXTINPUT:
+                id = event.text.windowID;
+                break;
+            case SDL_TEXTEDITING:
+                id = event.edit.windowID;
+                break;
+            case SDL_TEXTEDITING_EXT:
+                id = event.editExt.windowID;
+                break;
             default:
                 continue;
         }
         if (CWindow* w = fromNative(SDL_GetWindowFromID(id))) w->translateEvent(event);
+        // A long composition's text is the receiver's to free.
+        if (event.type == SDL_TEXTEDITING_EXT) SDL_free(event.editExt.text);
     }
 }
 
@@ -288,8 +300,23 @@ void CWindow::translateEvent(const SDL_Event& e) {
             uint32_t msg = e.type == SDL_KEYDOWN ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                                  : (system ? WM_SYSKEYUP : WM_KEYUP);
             postMessage(this, msg, static_cast<WPARAM>(vk), keyFlags(e.key, alt));
+            // The control characters of these keys follow their key message,
+            // as the system's message translation gives them.
+            if (e.type == SDL_KEYDOWN && !system &&
+                (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE))
+                postMessage(this, WM_CHAR, static_cast<WPARAM>(vk), keyFlags(e.key, alt));
             break;
         }
+        case SDL_TEXTINPUT:
+            CImeContext::instance().commit(this, e.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            CImeContext::instance().compose(this, e.edit.text, e.edit.start);
+            break;
+        case SDL_TEXTEDITING_EXT:
+            CImeContext::instance().compose(this, e.editExt.text ? e.editExt.text : "",
+                                            e.editExt.start);
+            break;
         case SDL_MOUSEMOTION:
             postMessage(this, WM_MOUSEMOVE, 0, makeLParam(e.motion.x, e.motion.y));
             break;

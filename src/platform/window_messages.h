@@ -22,8 +22,18 @@ enum : uint32_t {
     WM_QUIT = 0x0012,     // wParam exit code
     WM_KEYDOWN = 0x0100,  // wParam virtual key; lParam bit 29 Alt held, bit 30 repeat
     WM_KEYUP = 0x0101,
+    // A typed character: wParam its Unicode code point (text input, and the
+    // control characters 8 Backspace, 9 Tab, 13 Enter and 27 Escape that
+    // accompany those keys' WM_KEYDOWN).
+    WM_CHAR = 0x0102,
     WM_SYSKEYDOWN = 0x0104,  // key pressed with Alt held (and F10)
     WM_SYSKEYUP = 0x0105,
+    // Input-method composition (see CImeContext for the strings): a
+    // composition starts, changes (lParam GCS_COMPSTR) or ends. The committed
+    // text arrives as WM_CHAR messages.
+    WM_IME_STARTCOMPOSITION = 0x010D,
+    WM_IME_ENDCOMPOSITION = 0x010E,
+    WM_IME_COMPOSITION = 0x010F,
     WM_MOUSEMOVE = 0x0200,  // lParam x | y << 16 (client coordinates)
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
@@ -33,6 +43,17 @@ enum : uint32_t {
     WM_MBUTTONUP = 0x0208,
     WM_MOUSEWHEEL = 0x020A,  // wParam high word: signed delta, 120 per notch
     WM_SIZING = 0x0214,      // wParam edge (WMSZ_*), lParam WindowRect* to adjust
+    // Input-method state: wParam IMN_* (the candidate list opened, changed or
+    // closed; the open status changed).
+    WM_IME_NOTIFY = 0x0282,
+};
+
+enum : LPARAM { GCS_COMPSTR = 0x0008, GCS_RESULTSTR = 0x0800 };
+enum : WPARAM {
+    IMN_CHANGECANDIDATE = 0x0003,
+    IMN_CLOSECANDIDATE = 0x0004,
+    IMN_OPENCANDIDATE = 0x0005,
+    IMN_SETOPENSTATUS = 0x0008,
 };
 
 enum : int { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ime_context.h"
 #include "platform/virtual_key.h"
 #include "platform/window.h"
 
@@ -87,7 +88,22 @@ TEST(InputScript, PlaybackAppliesEachFramesEventsAtItsUpdate) {
     EXPECT_FALSE(source->finished());
     run(9);
     EXPECT_EQ(input.state(VK_RBUTTON), CInput::kReleased);
-    EXPECT_TRUE(CMessageQueue::instance().empty());
+    // The window heard the cursor, the buttons and the keys as messages
+    // (client coordinates), Enter with its character.
+    std::vector<std::pair<uint32_t, WPARAM>> heard;
+    LPARAM firstMove = 0;
+    while (!CMessageQueue::instance().empty()) {
+        Message m = CMessageQueue::instance().take();
+        EXPECT_EQ(m.window, &window);
+        if (m.message == WM_MOUSEMOVE && !firstMove) firstMove = m.lParam;
+        heard.emplace_back(m.message, m.wParam);
+    }
+    EXPECT_EQ(firstMove, makeLParam(15, 20));
+    const std::vector<std::pair<uint32_t, WPARAM>> expected{
+        {WM_MOUSEMOVE, 0},   {WM_MOUSEMOVE, 0}, {WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0},
+        {WM_KEYDOWN, 13},    {WM_CHAR, 13},     {WM_KEYUP, 13},      {WM_MOUSEMOVE, 0},
+        {WM_RBUTTONDOWN, 0}, {WM_RBUTTONUP, 0}};
+    EXPECT_EQ(heard, expected);
     run(10);
     EXPECT_TRUE(source->finished());
     ASSERT_FALSE(CMessageQueue::instance().empty());
@@ -95,6 +111,47 @@ TEST(InputScript, PlaybackAppliesEachFramesEventsAtItsUpdate) {
     EXPECT_EQ(m.message, static_cast<uint32_t>(WM_CLOSE));
     EXPECT_EQ(m.window, &window);
     CMessageQueue::instance().clear();
+}
+
+// Text and composition lines keep their text as written; the composition
+// reaches the window through the input-method context.
+TEST(InputScript, TextAndEditLines) {
+    CInputScript script;
+    std::vector<std::string> problems;
+    script.parse(
+        "2 text hello world\n"
+        "3 edit にほん ご 2\n"
+        "4 edit 0\n"
+        "5 text\n"
+        "6 edit abc\n",
+        "in", problems);
+    ASSERT_EQ(problems.size(), 2u);  // text without a string, edit without a cursor
+    const auto& e = script.events();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].kind, CInputScript::Event::Text);
+    EXPECT_EQ(e[0].text, "hello world");
+    EXPECT_EQ(e[1].kind, CInputScript::Event::Edit);
+    EXPECT_EQ(e[1].text, "にほん ご");
+    EXPECT_EQ(e[1].a, 2);
+    EXPECT_EQ(e[2].text, "");
+
+    CMessageQueue::instance().clear();
+    CWindow window;
+    uint64_t frame = 0;
+    CInput input{
+        std::make_unique<CScriptedInputSource>(script, &window, [&frame] { return frame; })};
+    std::vector<uint32_t> heard;
+    for (frame = 1; frame <= 4; ++frame) input.update(static_cast<uint32_t>(frame * 16));
+    while (!CMessageQueue::instance().empty()) {
+        Message m = CMessageQueue::instance().take();
+        heard.push_back(m.message == WM_CHAR ? static_cast<uint32_t>(m.wParam) : m.message);
+    }
+    std::vector<uint32_t> expected;
+    for (char c : std::string("hello world")) expected.push_back(static_cast<uint32_t>(c));
+    expected.insert(expected.end(),
+                    {WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION});
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(CImeContext::instance().composition(), "");
 }
 
 }  // namespace

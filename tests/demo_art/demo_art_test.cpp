@@ -94,6 +94,12 @@ TEST(DemoArt, PicturesHaveTheFormTheGameUses) {
         {"button_exit.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
         {"button_exit_hover.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
         {"rule_sweep.png", 800, 600, 1, -1, -1, -1, -1, 0, 0},
+        // The settings screen: its window, the sliders' groove and knob, buttons.
+        {"settings_panel.png", 520, 330, 4, 0, 0, 260, 165, 200, 240},
+        {"slider_track.png", 320, 24, 4, 0, 0, 160, 12, 230, 255},
+        {"slider_knob.png", 24, 24, 4, 0, 0, 12, 12, 255, 255},
+        {"button_name.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
+        {"button_back.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
     };
     ASSERT_EQ(std::size(table), demoArtItems().size());
     for (const CExpect& e : table) {

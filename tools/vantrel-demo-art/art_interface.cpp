@@ -134,6 +134,61 @@ CCanvas drawButton(const std::string& label, bool hover) {
     return canvas;
 }
 
+CCanvas drawSettingsPanel() {
+    constexpr float kW = 520, kH = 330, kRadius = 18;
+    CCanvas canvas(static_cast<int>(kW), static_cast<int>(kH));
+    canvas.draw(
+        0, 0, kW, kH,
+        [](float x, float y) { return roundedRectDistance(x, y, 1, 1, kW - 1, kH - 1, kRadius); },
+        [](float, float y) {
+            return mix(CColor::rgb(0x1c1838, 0.88f), CColor::rgb(0x100c24, 0.92f), y / kH);
+        });
+    canvas.draw(
+        0, 0, kW, kH,
+        [](float x, float y) {
+            return std::fabs(roundedRectDistance(x, y, 4, 4, kW - 4, kH - 4, kRadius - 3)) - 1.0f;
+        },
+        solid(CColor::rgb(0xdcd0ff, 0.85f)));
+    const auto ink = solid(CColor::rgb(0xf4f0ff));
+    CStrokeFont::draw(canvas, "SETTINGS", kW / 2, 36, 26, 4.0f, ink);
+    canvas.line({150, 60}, {370, 60}, 2, CColor::rgb(0xdcd0ff, 0.8f));
+    // Captions of the two sliders (placed by the scenario at y 96 and 156).
+    CStrokeFont::draw(canvas, "BGM", 70, 108, 20, 3.2f, ink);
+    CStrokeFont::draw(canvas, "SE", 70, 168, 20, 3.2f, ink);
+    return canvas;
+}
+
+CCanvas drawSliderTrack() {
+    constexpr float kW = 320, kH = 24;
+    CCanvas canvas(static_cast<int>(kW), static_cast<int>(kH));
+    // A groove along the middle; the knob's centre runs from 12 to kW - 12.
+    canvas.draw(
+        0, 0, kW, kH,
+        [](float x, float y) { return roundedRectDistance(x, y, 4, 8, kW - 4, 16, 4); },
+        [](float x, float) {
+            return mix(CColor::rgb(0xffb6d6, 0.95f), CColor::rgb(0xb8ccff, 0.95f), x / kW);
+        });
+    canvas.draw(
+        0, 0, kW, kH,
+        [](float x, float y) {
+            return std::fabs(roundedRectDistance(x, y, 4, 8, kW - 4, 16, 4)) - 0.75f;
+        },
+        solid(CColor::rgb(0x3b2f66, 0.9f)));
+    return canvas;
+}
+
+CCanvas drawSliderKnob() {
+    CCanvas canvas(24, 24);
+    canvas.circle(12, 12, 10.5f, CColor::rgb(0x3b2f66));
+    canvas.draw(
+        0, 0, 24, 24,
+        [](float x, float y) {
+            return std::sqrt((x - 12) * (x - 12) + (y - 12) * (y - 12)) - 8.5f;
+        },
+        [](float, float y) { return mix(CColor::rgb(0xfff6fa), CColor::rgb(0xffc4da), y / 24); });
+    return canvas;
+}
+
 const std::vector<CDemoArtItem>& demoArtItems() {
     static const std::vector<CDemoArtItem> items = {
         {"bg_title.png", PngKind::Rgb, drawTitleBackground},
@@ -150,6 +205,11 @@ const std::vector<CDemoArtItem>& demoArtItems() {
         {"button_start_hover.png", PngKind::Rgba, [] { return drawButton("START", true); }},
         {"button_exit.png", PngKind::Rgba, [] { return drawButton("EXIT", false); }},
         {"button_exit_hover.png", PngKind::Rgba, [] { return drawButton("EXIT", true); }},
+        {"settings_panel.png", PngKind::Rgba, drawSettingsPanel},
+        {"slider_track.png", PngKind::Rgba, drawSliderTrack},
+        {"slider_knob.png", PngKind::Rgba, drawSliderKnob},
+        {"button_name.png", PngKind::Rgba, [] { return drawButton("NAME", false); }},
+        {"button_back.png", PngKind::Rgba, [] { return drawButton("BACK", false); }},
     };
     return items;
 }

@@ -20,6 +20,9 @@ CCanvas drawClickGlyphCells();        // the mark bobbing, four 24x24 cells side
 CCanvas drawRule();                   // 800x600 grey rule image for transitions
 CCanvas drawTitleLogo();              // the game's name
 CCanvas drawButton(const std::string& label, bool hover);  // 240x56 title-screen button
+CCanvas drawSettingsPanel();  // 520x330 settings window with its captions
+CCanvas drawSliderTrack();    // 320x24 groove of a volume slider
+CCanvas drawSliderKnob();     // 24x24 knob of a volume slider
 
 // One file of the set: its name under the output folder, how it is stored
 // and how it is drawn.

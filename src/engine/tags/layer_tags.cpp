@@ -92,7 +92,9 @@ void CVantrel::processLayerEvents() {
     // while a transition is drawn. An engine without a window has no stage:
     // its tree gets the same pass in game coordinates.
     if (m_stage) {
-        m_stage->Update();
+        // The dialog is modal: while it is open the input is not sampled, and
+        // a press seen before it opened must not click or drag underneath.
+        m_stage->Update(m_caret.status != kDialog);
         return;
     }
     if (m_caret.status != kTransition && m_rootLayer)

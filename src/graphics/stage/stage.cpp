@@ -168,6 +168,8 @@ uint64_t CStage::StageSignature() const {
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(reinterpret_cast<uintptr_t>(m_root.get()));
     for (const auto& [id, slider] : m_sliders) mix(reinterpret_cast<uintptr_t>(slider.get()));
+    for (const auto& [id, overlay] : m_overlays)
+        mix(reinterpret_cast<uintptr_t>(overlay.object.get()));
     for (const auto& [name, entry] : m_messageLayers)
         mix(reinterpret_cast<uintptr_t>(entry.object.get()) ^ uint64_t(entry.hidden));
     mix(uint64_t(m_transitionState));
@@ -213,6 +215,10 @@ void CStage::Render(bool force) {
         if (entry.object && !entry.hidden) entry.object->ProcessDraw(m_stageMatrix, 255.0f);
     for (LayerPtr& bar : m_bars)
         if (bar) bar->ProcessDraw(m_windowMatrix, 255.0f);
+    for (auto& [id, overlay] : m_overlays)
+        if (overlay.object)
+            overlay.object->ProcessDraw(overlay.windowSpace ? m_windowMatrix : m_stageMatrix,
+                                        255.0f);
     m_renderer->RenderEnd();
     if (m_window && !m_presented) KeepGlDriverLoaded();
     m_presented = true;
@@ -221,9 +227,9 @@ void CStage::Render(bool force) {
     m_drawnSignature = StageSignature();
 }
 
-void CStage::Update() {
+void CStage::Update(bool events) {
     if (m_video && m_video->IsPlaying()) m_video->Update();
-    if (m_transitionState != 0) return;
+    if (m_transitionState != 0 || !events) return;
     if (m_root) m_root->ProcessEvents(m_stageMatrix, 255.0f);
     for (auto& [id, slider] : m_sliders)
         if (slider) slider->ProcessEvents(m_stageMatrix, 255.0f);

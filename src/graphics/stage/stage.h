@@ -39,6 +39,14 @@ class CStage {
         bool hidden = false;
     };
     using SliderMap = std::map<std::string, DisplayObjectPtr>;
+    // What the engine draws in place of the system's own controls (a text
+    // field, a dialog): over everything else, bars included, with the stage
+    // matrix (game coordinates) or the window matrix (client coordinates).
+    struct COverlayEntry {
+        DisplayObjectPtr object;
+        bool windowSpace = false;
+    };
+    using OverlayMap = std::map<std::string, COverlayEntry>;
     using MessageLayerMap = std::map<std::string, CMessageLayerEntry>;
     // Receives the client-to-game mapping: game = (client - offset) * scale.
     using InputMappingListener = std::function<void(float scale, float offsetX, float offsetY)>;
@@ -57,7 +65,8 @@ class CStage {
 
     // Draws one frame: the movie's picture while one plays; else clear (the first
     // frames, or when the root is empty), the root, the transition overlay,
-    // the sliders, the shown message layers, the bars; then presents.
+    // the sliders, the shown message layers, the bars, the overlays; then
+    // presents.
     // A frame in which nothing visible changed since the last one drawn is
     // not composed again (the last picture stays presented and in the back
     // buffer) unless `force` is set or skipping is turned off.
@@ -72,9 +81,10 @@ class CStage {
     uint64_t GetComposedFrames() const { return m_composedFrames; }
     uint64_t GetSkippedFrames() const { return m_skippedFrames; }
     // The stage advance, every frame even when the frame is not drawn: the
-    // movie's end check, then (unless a transition runs) the event pass of the
-    // root, the sliders and the shown message layers.
-    void Update();
+    // movie's end check, then (unless a transition runs or `events` is
+    // false, as while a modal dialog is open) the event pass of the root, the
+    // sliders and the shown message layers.
+    void Update(bool events = true);
     // Letterbox: the stage matrix, bars, side picture and input mapping for
     // the current back-buffer size.
     void UpdateLayout();
@@ -103,6 +113,7 @@ class CStage {
     const DisplayObjectPtr& GetRootLayer() const { return m_root; }
     void SetRootLayer(DisplayObjectPtr root) { m_root = std::move(root); }
     SliderMap& GetSliders() { return m_sliders; }
+    OverlayMap& GetOverlays() { return m_overlays; }
     // What the stage draws of the message layers (kept by the registry).
     MessageLayerMap& GetMessageLayers() { return m_messageLayers; }
     // The message layers by id, with the current one.
@@ -191,6 +202,7 @@ class CStage {
     std::unique_ptr<CSurfaceManager> m_surfaceManager;
     DisplayObjectPtr m_root;
     SliderMap m_sliders;
+    OverlayMap m_overlays;
     MessageLayerMap m_messageLayers;
     std::unique_ptr<CMessageLayerRegistry> m_messageLayerRegistry;
     std::shared_ptr<IVideoPlayer> m_video;
