@@ -14,6 +14,7 @@ layers=(
   "base"
   "file"
   "net"
+  "debugserver"
   "updater"
   "script"
   "variable"
@@ -25,7 +26,7 @@ layers=(
   "save"
   "platform"
   "input"
-  "engine engine/tags engine/lua engine/http"
+  "engine engine/tags engine/lua engine/http engine/debug"
   "app"
 )
 
