@@ -39,9 +39,10 @@ void CVantrel::openDebugger() {
     const char* name = std::getenv("VANTREL_DEBUG_CHANNEL");
     m_debugger =
         std::make_unique<CProcessCommunication>(name && *name ? name : kDebuggerChannel, 0);
+    // Mode 2 keeps this line for the channel; without one it goes to
+    // standard error with the rest of the log.
     if (!m_debugger->valid())
-        std::fprintf(stderr, "%s\n",
-                     "デバッガーが起動していません。ログは標準エラー出力に書きます。");
+        log(0, "%s", "デバッガーが起動していません。ログは標準エラー出力に書きます。");
 }
 
 void CVantrel::closeDebugger(bool exiting) {
