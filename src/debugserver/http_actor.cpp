@@ -91,8 +91,19 @@ void CHttpActor::reset() {
 }
 
 bool CHttpActor::onReceive(const char* bytes, size_t length) {
-    for (size_t i = 0; i < length && !m_closing; ++i)
-        if (take(bytes[i])) return true;
+    for (size_t i = 0; i < length && !m_closing;) {
+        if (m_state == kBody) {
+            // The body is taken in one piece, as far as it goes.
+            const size_t n = static_cast<size_t>(
+                std::min<uint64_t>(m_contentLength - m_bodyReceived, length - i));
+            m_body.append(bytes + i, n);
+            m_bodyReceived += n;
+            i += n;
+            if (m_bodyReceived == m_contentLength) complete();
+            continue;
+        }
+        if (take(bytes[i++])) return true;
+    }
     return false;
 }
 
@@ -149,9 +160,7 @@ bool CHttpActor::take(char c) {
             if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
             if (m_line.empty()) return headersDone();
             return endHeaderLine();
-        case kBody:
-            m_body += c;
-            if (++m_bodyReceived == m_contentLength) complete();
+        case kBody:  // taken by onReceive
             return false;
     }
     return false;
