@@ -39,7 +39,8 @@ class Actor : public vantrel::CHttpActor {
         if (body.size() > kMaxBody) std::abort();
         auto length = headers().find("content-length");
         const size_t declared = length == headers().end() ? 0 : std::stoull(length->second);
-        if (body.size() != declared) std::abort();
+        // A GET's body is read past and dropped.
+        if (post ? body.size() != declared : !body.empty()) std::abort();
         auto host = headers().find("host");
         if (host == headers().end() || !hostAllowed(host->second, kPort)) std::abort();
         auto origin = headers().find("origin");
