@@ -437,7 +437,9 @@ class CVantrel {
     void tagDebugPrint(CScriptBlock& block, bool replay);
     void tagDebugReload(CScriptBlock& block, bool replay);
     void startDebugServer();
-    void openDebugger();
+    // Opens the channel as client; `quiet` leaves out the notice when no
+    // debugger runs (a retry).
+    void openDebugger(bool quiet = false);
     // Sends what is left (and "EXIT" when the engine ends) and closes the
     // channel; waits a moment at most for the debugger to take it.
     void closeDebugger(bool exiting);
@@ -795,6 +797,8 @@ class CVantrel {
     // Debugging (engine/debug/): the debug server and the debugger channel.
     std::unique_ptr<CServerSocket> m_debugServer;
     std::unique_ptr<CProcessCommunication> m_debugger;
+    // Frames until a channel that could not be opened is tried again.
+    int m_debuggerRetry = 0;
 
     // Coming with its subsystem: native dialog (widgets).
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "base/clock.h"
 #include "base/dynamic_variables.h"
 #include "debug/log.h"
 #include "debugserver/loopback_client.h"
+#include "debugserver/process_communication.h"
 #include "debugserver/server_socket.h"
 #include "engine/debug/debug_actor.h"
 #include "engine/vantrel.h"
@@ -184,6 +186,47 @@ TEST_F(DebugAids, ServerStartsOnlyOnAPortInRange) {
         if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
     }
     EXPECT_EQ(test::bodyOf(bytes), "undefined");
+}
+
+// A debugger that starts after the game switched to mode 2 is found a
+// moment later; what was logged before it went to standard error.
+TEST_F(DebugAids, DebuggerStartedLaterIsFound) {
+    class Debugger : public CProcessCommunication {
+      public:
+        using CProcessCommunication::CProcessCommunication;
+        std::string text;
+
+      protected:
+        void onRequest(uint8_t* bytes, size_t& length) override {
+            text.append(reinterpret_cast<char*>(bytes), length);
+            length = 0;
+        }
+    };
+    const std::string channel = "VantrelTest_" + std::to_string(getpid()) + "_later";
+    setenv("VANTREL_DEBUG_CHANNEL", channel.c_str(), 1);
+    start("[debug mode=2 level=1]\n[debugprint level=1 data=early]\n[stop]\n");
+    frame();
+    frame();
+    Debugger debugger(channel, 4096);
+    ASSERT_TRUE(debugger.valid());
+    for (int i = 0; i < 70; ++i) {
+        frame();
+        debugger.poll();
+    }
+    CScriptBlock later("debugprint");
+    later.set("data", "later");
+    engine->dispatch(later, false);
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        debugger.poll();
+    }
+    unsetenv("VANTREL_DEBUG_CHANNEL");
+    EXPECT_EQ(debugger.text, std::string("main.iet(0): debugprint later\n\0", 31));
+    // The end of the engine says "EXIT" and waits for the answer.
+    std::thread answering([&] { debugger.serve(5000); });
+    engine.reset();
+    answering.join();
+    EXPECT_EQ(debugger.text.substr(31), std::string("EXIT\0", 5));
 }
 
 }  // namespace

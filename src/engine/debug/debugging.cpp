@@ -20,6 +20,8 @@ constexpr int kDebuggerFlushMs = 1000;
 // The port range of ini.DebugServer (registered ports below the dynamic ones).
 constexpr unsigned kFirstDebugPort = 1024;
 constexpr unsigned kEndDebugPort = 0xC000;
+// A debugger started after the game is found within this many frames.
+constexpr int kDebuggerRetryFrames = 60;
 
 }  // namespace
 
@@ -34,14 +36,15 @@ void CVantrel::startDebugServer() {
         log(1, "デバッグサーバーをポート%uで開けません。", static_cast<unsigned>(port));
 }
 
-void CVantrel::openDebugger() {
+void CVantrel::openDebugger(bool quiet) {
     if (m_debugger) return;
+    m_debuggerRetry = kDebuggerRetryFrames;
     const char* name = std::getenv("VANTREL_DEBUG_CHANNEL");
     m_debugger =
         std::make_unique<CProcessCommunication>(name && *name ? name : kDebuggerChannel, 0);
     // Mode 2 keeps this line for the channel; without one it goes to
     // standard error with the rest of the log.
-    if (!m_debugger->valid())
+    if (!m_debugger->valid() && !quiet)
         log(0, "%s", "デバッガーが起動していません。ログは標準エラー出力に書きます。");
 }
 
@@ -73,6 +76,10 @@ void CVantrel::sendToDebugger(const std::string& text) {
 void CVantrel::pollDebugging() {
     if (CLogSink::instance().debugMode() == 2) {
         if (!m_debugger) openDebugger();
+        if (!m_debugger->valid() && --m_debuggerRetry <= 0) {
+            m_debugger.reset();
+            openDebugger(true);
+        }
         sendToDebugger(CLogSink::instance().takePending());
     }
     if (m_debugger) m_debugger->poll();
