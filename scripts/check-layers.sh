@@ -14,6 +14,7 @@ layers=(
   "base"
   "file"
   "net"
+  "debugserver"
   "updater"
   "script"
   "variable"
@@ -27,7 +28,7 @@ layers=(
   "platform"
   "input"
   "widget"
-  "engine engine/tags engine/lua engine/http"
+  "engine engine/tags engine/lua engine/http engine/debug"
   "app"
 )
 

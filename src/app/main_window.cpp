@@ -112,7 +112,11 @@ bool CMainWindow::createFitted(int left, int top, int clientWidth, int clientHei
     }
 
     // Loading the boot scenario; its failure is this create's failure.
-    return m_engine->initialise();
+    if (m_engine->initialise()) return true;
+    if (!m_warpFile.empty() && m_engine->jump(m_warpFile, m_warpLabel))
+        reportToConsole("-warp の行き先が見つかりません。起動スクリプトから始めます: " +
+                        m_warpFile + ":" + m_warpLabel);
+    return false;
 }
 
 void CMainWindow::attachAudio() {

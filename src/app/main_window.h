@@ -45,6 +45,12 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     // When the window is destroyed, the engine's variables are written to
     // this file ("" writes nothing).
     void setDumpVariablesFile(std::string path) { m_dumpVariablesFile = std::move(path); }
+    // Where the scenario starts once the engine is initialised (-warp; an
+    // empty file: the boot scenario's start); set before the window is created.
+    void setWarp(std::string file, std::string label) {
+        m_warpFile = std::move(file);
+        m_warpLabel = std::move(label);
+    }
 
     // A headless run also writes the mixed sound to this WAVE file ("":
     // none); set before the window is created.
@@ -86,6 +92,8 @@ class CMainWindow : public CGameApplication, public CGameWindow {
 
     std::unique_ptr<CVantrel> m_engine;
     std::string m_dumpVariablesFile;
+    std::string m_warpFile;
+    std::string m_warpLabel;
     std::string m_waveOutFile;
     // The silent output of a window without a screen (null otherwise).
     std::shared_ptr<CSilentAudioDevice> m_silentAudio;

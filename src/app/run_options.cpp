@@ -74,6 +74,18 @@ RunOptions readRunOptions(const std::map<std::string, std::string>& args) {
         else
             o.waveOutFile = it->second;
     }
+    if (auto it = args.find("warp"); it != args.end()) {
+        // FILE, FILE:LABEL or FILE:*LABEL.
+        const std::string& v = it->second;
+        const size_t colon = v.find(':');
+        o.warpFile = v.substr(0, colon);
+        if (colon != std::string::npos) o.warpLabel = v.substr(colon + 1);
+        if (!o.warpLabel.empty() && o.warpLabel[0] == '*') o.warpLabel.erase(0, 1);
+        if (o.warpFile.empty()) {
+            o.problems.push_back("-warp にはファイル名が必要です (FILE:LABEL): " + v);
+            o.warpLabel.clear();
+        }
+    }
     return o;
 }
 

@@ -25,6 +25,11 @@ struct RunOptions {
     // -wavout FILE: a headless run also writes the mixed sound to this WAVE
     // file (44.1 kHz, 16-bit stereo), sample for sample with the virtual clock.
     std::string waveOutFile;
+    // -warp FILE:LABEL: after start-up the scenario goes on at this file and
+    // label instead of the boot scenario's first block (an empty label: the
+    // file's first block).
+    std::string warpFile;
+    std::string warpLabel;
     // Problems with option values, one message each (the options are ignored).
     std::vector<std::string> problems;
 };

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/command_line.h"
 #include "app/configuration.h"
 #include "app/main_window.h"
 #include "app/root_archive.h"
 #include "app/run_options.h"
 #include "base/clock.h"
+#include "base/command_line.h"
 #include "base/dynamic_variables.h"
 #include "base/ini.h"
 #include "debug/log.h"
@@ -56,6 +56,8 @@ const char* const kUsage =
     "  -shot LIST         write the pictures of the listed frames (1,2,...) as\n"
     "                     frame-NNNNNN.png\n"
     "  -shotdir DIR       the folder of those pictures\n"
+    "  -warp FILE:LABEL   start at LABEL of the scenario FILE instead of the\n"
+    "                     start of the boot scenario (for testing a scene)\n"
     "  -p, -s, -c         screen-saver switches (with SCREEN_SAVER=1)\n"
     "  --help             print this text and end\n"
     "  --version          print the version and end\n"
@@ -232,6 +234,7 @@ int runEngine(int argc, const char* const* argv) {
     window->setFrameLimit(static_cast<uint64_t>(options.frames));
     if (inputScript) window->setInputScript(std::move(*inputScript));
     window->setDumpVariablesFile(options.dumpVarsFile);
+    window->setWarp(options.warpFile, options.warpLabel);
     window->setWaveOutFile(options.waveOutFile);
     if (!shotFolder.empty()) window->setFrameShots(options.shotFrames, shotFolder);
     int status = 0;

@@ -90,6 +90,9 @@ Table buildTable() {
     }
     add("unison", plain({"file", "server", "appname", "id", "pass"}));
     none({"stop", "return", "exit", "reset", "else", "/if", "/loop"});
+    add("debug", plain({"mode", "level"}));
+    add("debugprint", plain({"level", "data"}));
+    none({"debugreload"});
     for (const char* ignored : {"statusbar", "direction", "vibrate"})
         t[ignored].anyParameter = true;
 

@@ -7,6 +7,8 @@
 #include "base/dynamic_variables.h"
 #include "base/text_encoding.h"
 #include "debug/log.h"
+#include "debugserver/process_communication.h"
+#include "debugserver/server_socket.h"
 #include "engine/http/vantrel_http.h"
 #include "engine/lua/clua.h"
 #include "graphics/stage/message_layers.h"
@@ -76,6 +78,8 @@ CVantrel::CVantrel(CGameWindow* window)
 }
 
 CVantrel::~CVantrel() {
+    // The debugger hears of the end last, after the final log text.
+    closeDebugger(true);
     // Lua first: nothing it still runs while closing reaches the engine.
     m_lua.reset();
     CLogSink::instance().setDepthProvider(nullptr);
@@ -100,6 +104,9 @@ void CVantrel::registerTags() {
     addTag("lua", &CVantrel::tagLua);                    // 7
     addTag("calllua", &CVantrel::tagCallLua);            // 8
     addTag("callnative", &CVantrel::tagCallNative);      // 9
+    addTag("debug", &CVantrel::tagDebug);                // 10
+    addTag("debugprint", &CVantrel::tagDebugPrint);      // 11
+    addTag("debugreload", &CVantrel::tagDebugReload);    // 12
     addTag("dialog", &CVantrel::tagDialog);              // 13
     addTag("caption", &CVantrel::tagCaption);            // 14
     addTag("statusbar", &CVantrel::tagIgnored);          // 15
@@ -298,7 +305,11 @@ bool CVantrel::initialise() {
     m_luaOnClickWaitOut.clear();
     m_luaSaveHandler.clear();
     m_luaLoadHandler.clear();
-    // Debug server and debugger channel: dropped here.
+    // The debug server and the debugger channel are dropped; debug mode 2
+    // opens the channel again.
+    m_debugServer.reset();
+    closeDebugger(false);
+    if (CLogSink::instance().debugMode() == 2) openDebugger();
 
     // 8. A new root layer, and the message layers "backlog" and "" (current)
     // in the engine's character set.
@@ -324,8 +335,8 @@ bool CVantrel::initialise() {
     m_variables.takeGlobalChanged();
     m_variables.takeSystemChanged();
 
-    // 12. Debug server: started here when ini.DebugServer holds a port in
-    // 1024..49151.
+    // 12.
+    startDebugServer();
 
     // 13.
     m_cachedFile.clear();

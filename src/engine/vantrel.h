@@ -30,6 +30,8 @@ class CGameWindow;
 class IIme;
 class ITextField;
 class CLua;
+class CProcessCommunication;
+class CServerSocket;
 class CSerializer;
 class IFieldWriter;
 class CSoundLoaders;
@@ -333,6 +335,18 @@ class CVantrel {
     // Scenario text (file names, tag text) in UTF-8 for the log.
     std::string logText(std::string_view text) const;
 
+    // Debugging (debug/debugging.cpp). The script position and the call
+    // stack, innermost first, one "FILE(LINE): " line each.
+    std::string traceText() const;
+    // The debug server, while one runs (null otherwise).
+    CServerSocket* debugServer() const { return m_debugServer.get(); }
+    // Discards the parsed scenarios, reads the files in use again and says
+    // so in a message box (F5 and `debugreload`).
+    void debugReload();
+    // Base name of the debugger channel; VANTREL_DEBUG_CHANNEL in the
+    // environment replaces it.
+    static constexpr const char* kDebuggerChannel = "Vantrel_Debug";
+
     // The next value of the engine's random generator, 0-65535.
     int nextRandom();
     // Message layers: the engine's state of them and the current one's
@@ -421,6 +435,24 @@ class CVantrel {
     // executed-block record.
     void applyGlobalData(CSerializer& in);
     void applySystemData(CSerializer& in);
+    // Debugging (debug/debugging.cpp, tags/debug_tags.cpp): the debug server
+    // on ini.DebugServer, the debugger channel, their per-frame work.
+    void tagDebug(CScriptBlock& block, bool replay);
+    void tagDebugPrint(CScriptBlock& block, bool replay);
+    void tagDebugReload(CScriptBlock& block, bool replay);
+    void startDebugServer();
+    // Opens the channel as client; `quiet` leaves out the notice when no
+    // debugger runs (a retry).
+    void openDebugger(bool quiet = false);
+    // Sends what is left (and "EXIT" when the engine ends) and closes the
+    // channel; waits a moment at most for the debugger to take it.
+    void closeDebugger(bool exiting);
+    void pollDebugging();
+    // Hands log text to the debugger channel, in pieces that fit it.
+    void sendToDebugger(const std::string& text);
+    // The line of block `index` of `file` (0 when there is none).
+    int blockLine(const std::string& file, unsigned index) const;
+
     // Save and load tags (tags/save_tags.cpp).
     void tagSave(CScriptBlock& block, bool replay);
     void tagLoad(CScriptBlock& block, bool replay);
@@ -794,7 +826,11 @@ class CVantrel {
     std::unique_ptr<IIme> m_ime;
     std::vector<std::shared_ptr<void>> m_retiredWidgets;
 
-    // Coming with their subsystems: debug server and debugger channel.
+    // Debugging (engine/debug/): the debug server and the debugger channel.
+    std::unique_ptr<CServerSocket> m_debugServer;
+    std::unique_ptr<CProcessCommunication> m_debugger;
+    // Frames until a channel that could not be opened is tried again.
+    int m_debuggerRetry = 0;
 
     // Tween actions hold this weakly: a tween that outlives the engine does
     // not call into it. Last, so that it goes first.

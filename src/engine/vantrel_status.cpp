@@ -47,7 +47,8 @@ void CVantrel::update(uint32_t time) {
     processLayerEvents();
     updateSound();
     // 3. Debugger channel (debug mode 2) and debug server: the collected log
-    //    text is sent and both are polled here.
+    //    text is sent and both are polled.
+    pollDebugging();
     // 4. The first-click and first-rollover flags of layer events are
     //    cleared, and the sound volumes follow the variables.
     m_layerClickTaken = false;
@@ -217,8 +218,7 @@ CVantrel::Step CVantrel::stepWaiting() {
     }
     // 6. Debug reload.
     if (CLogSink::instance().debugMode() != 0 && keyPressed(kDebugReloadKey)) {
-        reloadScenarios();
-        showMessageBox(kReloadMessage, kReloadCaption);
+        debugReload();
     }
     // 7. Click wait.
     if (status == kClickWait) {
@@ -383,6 +383,11 @@ CVantrel::Step CVantrel::stepHttp() {
     // once it has finished or was cancelled.
     if (!m_http || m_http->pollRequest()) restoreStatus();
     return Step::kEndFrame;
+}
+
+void CVantrel::debugReload() {
+    reloadScenarios();
+    showMessageBox(kReloadMessage, kReloadCaption);
 }
 
 void CVantrel::reloadScenarios() {

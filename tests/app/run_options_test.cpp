@@ -60,6 +60,29 @@ TEST(RunOptions, WaveOut) {
     }
 }
 
+TEST(RunOptions, Warp) {
+    struct Case {
+        const char* line;
+        const char* file;
+        const char* label;
+        size_t problems;
+    };
+    const Case cases[] = {
+        {"game -warp scene.iet:middle", "scene.iet", "middle", 0},
+        {"game -warp scene.iet:*middle", "scene.iet", "middle", 0},
+        {"game -warp scene.iet", "scene.iet", "", 0},
+        {"game -warp scene.iet:", "scene.iet", "", 0},
+        {"game -warp :middle", "", "", 1},
+        {"game -warp", "", "", 1},
+    };
+    for (const Case& c : cases) {
+        RunOptions o = readRunOptions(parseCommandLine(c.line));
+        EXPECT_EQ(o.warpFile, c.file) << c.line;
+        EXPECT_EQ(o.warpLabel, c.label) << c.line;
+        EXPECT_EQ(o.problems.size(), c.problems) << c.line;
+    }
+}
+
 TEST(RunOptions, ScreenSaverStart) {
     struct Case {
         const char* line;
