@@ -89,5 +89,66 @@ TEST(SaveScenario, AutoSaveWhenTheRunEndsButNotAtExit) {
     EXPECT_EQ(r.var("n"), "1");
 }
 
+// A page of links saved while the game stops at them, from the F5 key
+// handler of the macro file, and loaded again. The loaded page's links jump
+// to their labels in the file that showed them, not in the file the game
+// was saved in; the click wait after the jump takes one click.
+TEST(SaveScenario, LinksOfALoadedPageJumpToTheirOwnFile) {
+    ScenarioGame game;
+    game.write("macro.iet", std::string(ScenarioGame::kSetMacro) +
+                                "*qs\n[save file=q.dat]\n[return]\n"
+                                "*ql\n[load file=q.dat]\n[return]\n");
+    // Line 1 of the main layer loads (y 20), line 2 is the choice (y 45);
+    // the right-click menu shows one link at y 140.
+    game.write("main.iet",
+               "[setonpush key=116 handler=qs][setonpush key=120 handler=ql][rclick allow=1]\n"
+               "[chgmsg id=msg]\n"
+               "[font stack=0 left=0 top=0 width=320 height=100 size=20]\n"
+               "[link label=ld]LLLL[/link][rt]\n"
+               "[link label=b]BBBB[/link]\n"
+               "[stop]\n"
+               "*ld\n[load file=q.dat]\n[stop]\n"
+               "*b\n[set name=b value=1]\n"
+               "[print data=P][@]\n[set name=waits value=1]\n"
+               "[print data=P][@]\n[set name=waits value=2]\n[stop]\n");
+    game.write("rclick.iet",
+               "[chgmsg id=menu]\n"
+               "[font stack=0 left=0 top=120 width=320 height=100 size=20]\n"
+               "[link label=back]MMMM[/link]\n[stop]\n"
+               "*back\n[set name=menu value=1]\n"
+               "*leave\n[rp]\n[/chgmsg]\n[return]\n");
+    constexpr const char* kSave = "20 down 116\n22 up 116\n";
+    constexpr const char* kLoadByKey = "40 down 120\n42 up 120\n";
+    // The choice, then one click for the first click wait after it.
+    constexpr const char* kChoose = "60 move 20 45\n62 click 20 45\n80 click 100 200\n";
+    struct Case {
+        const char* name;
+        std::string input;
+        int loads;
+        bool menu;
+    } cases[] = {
+        {"no save or load", kChoose, 0, false},
+        {"saved and loaded by keys", std::string(kSave) + kLoadByKey + kChoose, 1, false},
+        {"loaded by the scenario's load tag",
+         std::string(kSave) + "40 move 20 20\n42 click 20 20\n" + kChoose, 1, false},
+        // Saved with the menu open: the loaded menu's link jumps into the
+        // right-click file, whose return leads back to the choice.
+        {"saved with the right-click menu open",
+         std::string("10 rclick 200 200\n") + kSave + kLoadByKey +
+             "50 move 20 140\n52 click 20 140\n" + kChoose,
+         1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.forgetSaveData();
+        auto r = runWith(game, 100, c.input, "", "");
+        ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
+        EXPECT_EQ(count(r.log, "load file=\"q.dat\""), c.loads);
+        EXPECT_EQ(r.has("menu"), c.menu);
+        EXPECT_EQ(r.var("b"), "1");
+        EXPECT_EQ(r.var("waits"), "1");
+    }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -88,7 +88,11 @@ void CVantrel::tagLink(CScriptBlock& block, bool replay) {
     CScriptBlock record = block;
     if (record.has("label") && !record.has("file")) record.set("file", m_caret.file);
     if (CLinkableTextRenderer* text = currentText()) text->beginLink(record);
-    if (!replay) recordPageBlock(block);
+    // The page keeps the record with its file: a loaded slot replays the
+    // page while the position is wherever the game was saved (a key
+    // handler's macro, the right-click file), and a bare label would then
+    // name that file instead of the one the link came from.
+    if (!replay) recordPageBlock(record);
 }
 
 void CVantrel::tagEndLink(CScriptBlock& block, bool replay) {
