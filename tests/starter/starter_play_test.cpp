@@ -4,6 +4,7 @@
 // the choice and loads the slot the first run saved.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "starter_game.h"
@@ -21,17 +22,31 @@ std::string playScript() {
                     "starter_play.txt");
 }
 
-// Moments of starter_play.txt where the engine waits for a click.
+// Moments of starter_play.txt where the engine waits for a click. The save
+// screen's caption of slot 3 shows the clock time of the save, so that
+// picture may differ in the few pixels of its digits.
 struct GoldenFrame {
     int frame;
     const char* golden;
+    bool clockOnScreen;
 };
 constexpr GoldenFrame kGoldenFrames[] = {
-    {290, "starter_settings.png"},    // music 80%, text delay 40 ms, ">" lit under the cursor
-    {1270, "starter_save.png"},       // ten slots, slot 3 with its new thumbnail
-    {1660, "starter_backlog.png"},    // the voiced page in the backlog
-    {2630, "starter_title_back.png"}  // the title again, with the line for the hill
+    {290, "starter_settings.png", false},    // music 80%, text delay 40 ms, ">" lit
+    {1270, "starter_save.png", true},        // ten slots, slot 3 with its new thumbnail
+    {1660, "starter_backlog.png", false},    // the voiced page in the backlog
+    {2630, "starter_title_back.png", false}  // the title again, with the line for the hill
 };
+
+// The digits of a time take up to 12 characters of 16 pixels: at most about
+// 1,200 of the 480,000 pixels.
+constexpr double kClockShare = 0.997;
+
+void expectFrame(const StarterGame::Run& run, const GoldenFrame& g) {
+    if (g.clockOnScreen && !std::getenv("VANTREL_UPDATE_GOLDEN"))
+        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "starter/headless", 1, kClockShare);
+    else
+        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "starter/headless");
+}
 
 // Quit ends the game shortly after frame 2648; the limit only stops a run
 // that went astray (its picture is then written).
@@ -55,8 +70,7 @@ TEST(StarterPlay, HeadlessPlayThroughEveryScreenToTheEnd) {
     // The game logs at level 1: a clean play writes nothing.
     EXPECT_EQ(run.log, "");
     EXPECT_FALSE(std::filesystem::exists(run.shot(kFrameLimit))) << "the game did not end by Quit";
-    for (const GoldenFrame& g : kGoldenFrames)
-        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "starter/headless");
+    for (const GoldenFrame& g : kGoldenFrames) expectFrame(run, g);
 
     // The settings went into system variables, the choice into a g. variable;
     // slot 3 has its thumbnail, F5 wrote the quick save.
