@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "common/paired_benchmarks.h"
+#include "common/photo_pixels.h"
 #include "file/file_factory.h"
 #include "graphics/image/graphic_loaders.h"
 #include "graphics/image/jpg_codec.h"
@@ -32,26 +34,13 @@
 namespace {
 
 using namespace vantrel;
+using vantrel::bench::Fastest;
 
 constexpr int kW = 1920;
 constexpr int kH = 1080;
 
-// A photograph-like picture: smooth gradients and shapes with mild noise.
 std::vector<uint8_t> Picture(int channels) {
-    std::vector<uint8_t> px(size_t(kW) * kH * size_t(channels));
-    std::mt19937 random(7);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = &px[(size_t(y) * kW + size_t(x)) * size_t(channels)];
-            const double wave = std::sin(x * 0.01) * std::cos(y * 0.013);
-            const int noise = int(random() % 9) - 4;
-            p[0] = uint8_t(std::clamp(int(128 + 100 * wave) + noise, 0, 255));
-            p[1] = uint8_t(std::clamp(x * 255 / kW + noise, 0, 255));
-            p[2] = uint8_t(std::clamp(y * 255 / kH + noise, 0, 255));
-            if (channels == 4)
-                p[3] = uint8_t(std::clamp(int(std::hypot(x - kW / 2, y - kH / 2)) / 4, 0, 255));
-        }
-    return px;
+    return bench::PhotoPixels(kW, kH, channels);
 }
 
 void AppendBytes(png_structp png, png_bytep data, size_t length) {
@@ -140,12 +129,6 @@ void LoadThroughLoaders(benchmark::State& state, const std::string& path) {
 void BM_Png_LoadFile(benchmark::State& state) {
     LoadThroughLoaders(state, Data().pngPath);
 }
-// The machine is shared with other work: the fastest repetition is the
-// figure least disturbed by it, so it is reported beside the median.
-double Fastest(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
 BENCHMARK(BM_Png_LoadFile)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_Jpeg_LoadFile(benchmark::State& state) {
@@ -233,69 +216,19 @@ void BM_Jpeg_BareLibjpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_Jpeg_BareLibjpeg)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
-// Keeps the median time of each benchmark for the closing table.
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !repeated))
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            if (run.aggregate_name == "min" || (run.aggregate_name.empty() && !repeated))
-                fastest[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    bool repeated = true;
-    std::map<std::string, double> times;
-    std::map<std::string, double> fastest;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The machine is shared: unless told otherwise, repeat each run and keep
-    // the median.
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
-    static char repetitions[] = "--benchmark_repetitions=15";
-    static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    // Interleaved, so that a change in the machine's load hits both sides.
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven) {
-        args.push_back(repetitions);
-        args.push_back(aggregatesOnly);
-        args.push_back(interleave);
-    }
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    Data();
-    MedianReporter reporter;
-    reporter.repeated = !repetitionsGiven;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    struct Pair {
-        const char* label;
-        const char* ours;
-        const char* bare;
-    } pairs[] = {
-        {"PNG LoadFile", "BM_Png_LoadFile", "BM_Png_BareLibpng"},
-        {"JPEG LoadFile", "BM_Jpeg_LoadFile", "BM_Jpeg_BareLibjpeg"},
-        {"JPEG Decode (bytes in memory)", "BM_Jpeg_Decode", "BM_Jpeg_BareLibjpeg"},
-    };
-    std::printf("\n%-30s %27s %27s\n", "", "median CPU time", "fastest CPU time");
-    std::printf("%-30s %9s %9s %7s %9s %9s %7s\n", "engine", "ms", "bare ms", "ratio", "ms",
-                "bare ms", "ratio");
-    for (const Pair& p : pairs) {
-        const double ours = reporter.times[p.ours], bare = reporter.times[p.bare];
-        const double oursBest = reporter.fastest[p.ours], bareBest = reporter.fastest[p.bare];
-        std::printf("%-30s %9.3f %9.3f %7.3f %9.3f %9.3f %7.3f\n", p.label, ours, bare,
-                    bare > 0 ? ours / bare : 0, oursBest, bareBest,
-                    bareBest > 0 ? oursBest / bareBest : 0);
-    }
+    const int status = vantrel::bench::RunPairedBenchmarks(
+        argc, argv, 15, "CPU time",
+        {
+            {"PNG LoadFile", "BM_Png_LoadFile", "BM_Png_BareLibpng"},
+            {"JPEG LoadFile", "BM_Jpeg_LoadFile", "BM_Jpeg_BareLibjpeg"},
+            {"JPEG Decode (bytes in memory)", "BM_Jpeg_Decode", "BM_Jpeg_BareLibjpeg"},
+        },
+        [] { Data(); });
     std::printf("(PNG %zu bytes, JPEG %zu bytes, %dx%d)\n", Data().png.size(), Data().jpeg.size(),
                 kW, kH);
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

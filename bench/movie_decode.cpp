@@ -35,6 +35,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "common/paired_benchmarks.h"
 #include "file/file.h"
 #include "graphics/memory_surface.h"
 #include "graphics/tween/tween_registry.h"
@@ -45,6 +46,7 @@ extern "C" {
 namespace {
 
 using namespace vantrel;
+using vantrel::bench::Fastest;
 
 constexpr int kW = 1280, kH = 720, kFrames = 30, kFps = 30;
 constexpr int kMovieFrames = 90, kMovieFps = 30;
@@ -140,10 +142,6 @@ struct Fixture {
 Fixture& Data() {
     static Fixture fixture;
     return fixture;
-}
-
-double Fastest(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
 // One movie frame per iteration: the clock moves one frame period on and
@@ -274,74 +272,16 @@ BENCHMARK(BM_Movie_BareLibavcodec)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
-// Keeps the median and fastest time of each benchmark: CPU time of the
-// single-threaded ones (the machine is shared: time spent waiting for a core
-// is not theirs), wall-clock time of those timed with UseRealTime.
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !repeated))
-                times[run.run_name.function_name] = Time(run);
-            if (run.aggregate_name == "min" || (run.aggregate_name.empty() && !repeated))
-                fastest[run.run_name.function_name] = Time(run);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    static double Time(const Run& run) {
-        return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
-                                              : run.GetAdjustedRealTime();
-    }
-    bool repeated = true;
-    std::map<std::string, double> times;
-    std::map<std::string, double> fastest;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The machine is shared: unless told otherwise, repeat each run and keep
-    // the median (and the fastest, the least disturbed figure).
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
-    static char repetitions[] = "--benchmark_repetitions=9";
-    static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven) {
-        args.push_back(repetitions);
-        args.push_back(aggregatesOnly);
-        args.push_back(interleave);
-    }
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    Data();
-    MedianReporter reporter;
-    reporter.repeated = !repetitionsGiven;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    struct Pair {
-        const char* label;
-        const char* ours;
-        const char* bare;
-        int frames;  // per iteration
-    } pairs[] = {
-        {".mja 1280x720 + alpha", "BM_Mja_Update", "BM_Mja_BareLibjpeg", 1},
-        {"H.264 1920x1080", "BM_Movie_PlayerDecoder", "BM_Movie_BareLibavcodec", kMovieFrames},
-    };
-    std::printf("\n%-24s %27s %27s\n", "ms per frame", "median", "fastest");
-    std::printf("%-24s %9s %9s %7s %9s %9s %7s\n", "engine", "ms", "bare ms", "ratio", "ms",
-                "bare ms", "ratio");
-    for (const Pair& p : pairs) {
-        const double ours = reporter.times[p.ours] / p.frames,
-                     bare = reporter.times[p.bare] / p.frames;
-        const double oursBest = reporter.fastest[p.ours] / p.frames;
-        const double bareBest = reporter.fastest[p.bare] / p.frames;
-        std::printf("%-24s %9.3f %9.3f %7.3f %9.3f %9.3f %7.3f\n", p.label, ours, bare,
-                    bare > 0 ? ours / bare : 0, oursBest, bareBest,
-                    bareBest > 0 ? oursBest / bareBest : 0);
-    }
+    const int status = vantrel::bench::RunPairedBenchmarks(
+        argc, argv, 9, "ms per frame",
+        {
+            {".mja 1280x720 + alpha", "BM_Mja_Update", "BM_Mja_BareLibjpeg", 1},
+            {"H.264 1920x1080", "BM_Movie_PlayerDecoder", "BM_Movie_BareLibavcodec", kMovieFrames},
+        },
+        [] { Data(); });
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "common/photo_pixels.h"
 #include "file/file.h"
 #include "graphics/image/png_codec.h"
 #include "graphics/memory_surface.h"
@@ -189,19 +190,7 @@ void AppendBytes(png_structp png, png_bytep data, size_t length) {
 // its default settings.
 std::string GeneratedPicture(int channels) {
     constexpr int kW = 1920, kH = 1080;
-    std::vector<uint8_t> px(size_t(kW) * kH * size_t(channels));
-    std::mt19937 random(7);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = &px[(size_t(y) * kW + size_t(x)) * size_t(channels)];
-            const double wave = std::sin(x * 0.01) * std::cos(y * 0.013);
-            const int noise = int(random() % 9) - 4;
-            p[0] = uint8_t(std::clamp(int(128 + 100 * wave) + noise, 0, 255));
-            p[1] = uint8_t(std::clamp(x * 255 / kW + noise, 0, 255));
-            p[2] = uint8_t(std::clamp(y * 255 / kH + noise, 0, 255));
-            if (channels == 4)
-                p[3] = uint8_t(std::clamp(int(std::hypot(x - kW / 2, y - kH / 2)) / 4, 0, 255));
-        }
+    const std::vector<uint8_t> px = vantrel::bench::PhotoPixels(kW, kH, channels);
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
