@@ -197,7 +197,7 @@ class CVantrel {
     static constexpr int kDebugReloadKey = 116;  // F5
     static constexpr size_t kFileCopyPiece = 1048576;
     // Blocks one frame may run before it ends without a wait.
-    static constexpr uint64_t kBlockBudget = 1000000;
+    static constexpr uint64_t kBlockBudget = 100000;
     // Fade of the layers hidden with the message layers or by the backlog (ms).
     static constexpr int kLayerFadeTime = 1000;
     // The crossfade that follows `reset` (ms).

@@ -24,8 +24,8 @@ const char* const kBlockBudgetMessage =
 // What one error message costs of the frame's block budget: a failing block
 // (a missing file tried under every name, an unknown tag looked up in the
 // macro file) costs thousands of times a plain one, so a loop of them ends
-// the frame after about a hundred errors instead of a million.
-constexpr uint64_t kErrorBlockCost = 10000;
+// the frame after about a hundred errors instead of a hundred thousand.
+constexpr uint64_t kErrorBlockCost = 1000;
 const char* const kErrorBudgetMessage =
     "%s(%d): 1フレームで%llu個のブロックを実行し、%llu個のエラーが出ても待ちがありません。"
     "フレームを終え、次のフレームで続きを実行します。";

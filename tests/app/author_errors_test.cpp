@@ -16,7 +16,7 @@ namespace vantrel {
 namespace {
 
 const char* const kBudgetMessage =
-    "1フレームで1000000個のブロックを実行しても待ちがありません。"
+    "1フレームで100000個のブロックを実行しても待ちがありません。"
     "フレームを終え、次のフレームで続きを実行します。";
 
 class AuthorErrors : public ::testing::Test {
