@@ -53,6 +53,11 @@ struct Chunks {
     std::vector<std::pair<std::string, std::string>> texts;
 };
 
+// Bytes of the inflated rows: a filter byte and the samples of each row.
+size_t RawSize(const Header& h) {
+    return size_t(h.height) * (size_t(h.width) * size_t(h.channels) + 1);
+}
+
 int ChannelsOf(int colorType) {
     switch (colorType) {
         case 0:
@@ -108,6 +113,11 @@ bool ReadChunks(CFile& file, size_t fileSize, Chunks& out) {
             h.channels = ChannelsOf(h.colorType);
             // 8-bit samples, deflate, adaptive filters, no interlacing.
             if (data[8] != 8 || h.channels == 0 || data[10] != 0 || data[11] != 0 || data[12] != 0)
+                return false;
+            // Decided before the image data is read: a picture too large for
+            // this path costs libpng's decode only, not a read more.
+            if (h.width == 0 || h.height == 0 || h.width > uint32_t(kMaxImageDimension) ||
+                h.height > uint32_t(kMaxImageDimension) || RawSize(h) > kMaxRawBytes)
                 return false;
         } else if (name != "IDAT") {
             if (seenIdat) idatEnded = true;
@@ -251,12 +261,8 @@ bool DecodeCommonPng(ISurface* surface, CFile& file, CPng::TextMap& texts) {
     const bool read = ReadChunks(file, size_t(size), c);
     if (file.seek(0, SEEK_SET) != 0 || !read) return false;
     const Header& h = c.header;
-    if (h.width == 0 || h.height == 0 || h.width > uint32_t(kMaxImageDimension) ||
-        h.height > uint32_t(kMaxImageDimension))
-        return false;
     const size_t stride = size_t(h.width) * size_t(h.channels);
-    const size_t rawSize = size_t(h.height) * (stride + 1);
-    if (rawSize > kMaxRawBytes) return false;
+    const size_t rawSize = RawSize(h);
 
     std::unique_ptr<uint8_t[]> inflated(new (std::nothrow) uint8_t[rawSize]);
     if (!inflated) return false;
