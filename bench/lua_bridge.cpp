@@ -7,8 +7,11 @@
 // - `wait time=0` dispatched by CLua:tag from a Lua loop, against the same
 //   block dispatched as a scenario block is (calls_per_second each). The
 //   target is a Lua-driven tag within 3x the cost of the scenario one.
-//   The scenario side is measured twice: the dispatch alone (the strict
-//   comparison) and as frames of a running scenario.
+//   The scenario side is measured twice: the dispatch alone as the
+//   interpreter does it (a copy of the file's block handed to dispatch; the
+//   strict comparison) and as frames of a running scenario. Under load the
+//   CPU times scatter; `valgrind --tool=callgrind` gives repeatable
+//   instruction counts for the two dispatch benchmarks.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

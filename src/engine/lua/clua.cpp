@@ -149,7 +149,7 @@ int callFilter(lua_State* L) {
 }  // namespace
 
 CLua::CLua(CVantrel& engine) : m_engine(&engine) {
-    m_state = luaL_newstate();
+    m_state = lua::SmallBlockAllocator::newState(m_allocator);
     if (!m_state) throw std::bad_alloc();
     luaL_openlibs(m_state);
     Binding::registerClass(m_state, "CLua", kMethods, std::size(kMethods), &CLua::makeDetached);

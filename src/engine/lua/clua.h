@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <string>
 
+#include "lua/small_block_allocator.h"
 #include "script/script_block.h"
 
 namespace vantrel {
@@ -95,6 +96,8 @@ class CLua {
 
     std::string m_lastError;
     bool m_lastErrorFromLua = false;
+    // Outlives the state, which the destructor closes.
+    lua::SmallBlockAllocator m_allocator;
     lua_State* m_state = nullptr;
     CVantrel* m_engine = nullptr;
     int m_tagFilter = LUA_REFNIL;  // registry reference; LUA_REFNIL for nil
