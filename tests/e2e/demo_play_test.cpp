@@ -39,7 +39,7 @@ constexpr GoldenFrame kGoldenFrames[] = {
     {720, "demo_ruby.png", true},                 // ruby and the player's name
     {765, "demo_backlog_voice.png", true},        // the voiced page in the backlog
     {1100, "demo_fonts.png", true},               // size, colour, face and style changes
-    {1580, "demo_choice.png", true},              // the two links
+    {1570, "demo_choice.png", true},              // the two links
     {1585, "demo_choice_lit.png", false},         // the first link lit, pulsing
     {1700, "demo_hill.png", true},                // the page of the quick save
     {1990, "demo_fireflies.png", false},          // the movie layer over the evening
@@ -55,7 +55,7 @@ constexpr GoldenFrame kGoldenFrames[] = {
     {3050, "demo_title_exit_lit.png", true},      // EXIT lit
 };
 
-// The script clicks EXIT; the game fades out and ends at frame 3085. The
+// The script clicks EXIT; the game fades out and ends at frame 3080. The
 // limit only stops a run that went astray.
 constexpr int kFrameLimit = 3200;
 
@@ -209,7 +209,7 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
 // frame, and a good part of its frames (the click waits) were not composed.
 TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
     std::vector<int> frames;
-    for (int f = 1; f <= 3085; f += 3) frames.push_back(f);
+    for (int f = 1; f <= 3079; f += 3) frames.push_back(f);
     DemoGame demo;
     demo.setDebugLevel(3);
     const DemoGame::Run skipping = demo.play(demoPlayScript(), frames, kFrameLimit, false);
@@ -237,7 +237,7 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
 }
 
 // The same play in a window (Xvfb in the test scripts) through the OpenGL
-// back end: it runs on the real clock for the whole game (3,085 frames),
+// back end: it runs on the real clock for the whole game (3,080 frames),
 // logs nothing (no fallback to the software back end, no error) and shows
 // the golden frames within the renderer tolerance.
 TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
