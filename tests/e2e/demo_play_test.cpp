@@ -207,14 +207,20 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
 // Frames in which nothing visible changed are not composed again: the whole
 // play gives the same pictures, frame for frame, as a run that composes every
 // frame, and a good part of its frames (the click waits) were not composed.
+// Each run plays its own copy of the game (the settings and slots of one run
+// would change the other) and writes its own pictures. The save and load
+// screens after the save show the clock time of the save, which may differ
+// between the two runs by a minute: their frames are left out.
 TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
     std::vector<int> frames;
-    for (int f = 1; f <= 3079; f += 3) frames.push_back(f);
-    DemoGame demo;
+    for (int f = 1; f <= 3079; f += 3)
+        if ((f < 2224 || f > 2290) && (f < 2920 || f > 2985)) frames.push_back(f);
+    DemoGame demo, other;
     demo.setDebugLevel(3);
+    other.setDebugLevel(3);
     const DemoGame::Run skipping = demo.play(demoPlayScript(), frames, kFrameLimit, false);
-    const DemoGame::Run every = demo.play(demoPlayScript(), frames, kFrameLimit, false, {},
-                                          {{"VANTREL_COMPOSE_EVERY_FRAME", "1"}});
+    const DemoGame::Run every = other.play(demoPlayScript(), frames, kFrameLimit, false, {},
+                                           {{"VANTREL_COMPOSE_EVERY_FRAME", "1"}});
     ASSERT_FALSE(skipping.process.timedOut || every.process.timedOut);
     int differing = 0;
     for (int f : frames) {
@@ -223,7 +229,13 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
         if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs";
     }
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(skipping.vars, every.vars);
+    // The same variables, but for the folders of the two copies.
+    auto withoutFolders = [](std::map<std::string, std::string> vars) {
+        vars.erase("s.datapath");
+        vars.erase("s.savepath");
+        return vars;
+    };
+    EXPECT_EQ(withoutFolders(skipping.vars), withoutFolders(every.vars));
     // "graphics: C frames composed, S unchanged frames not composed again"
     auto counts = [](const std::string& log) {
         const size_t at = log.find("frames composed, ");
