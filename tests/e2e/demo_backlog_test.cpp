@@ -44,8 +44,8 @@ TEST(DemoPlay, BacklogShowsTheVoicedPageAndPlaysItsVoiceAgain) {
     TempDir output;
     const fs::path withVoice = output.path() / "voice.wav", without = output.path() / "none.wav";
     const DemoGame::Run run =
-        demo.play(std::string(kToRubyPage) + kVoiceClick + kBacklog, {719, 759, 829, 899}, kFrameLimit,
-                  false, {"-wavout", withVoice.string()});
+        demo.play(std::string(kToRubyPage) + kVoiceClick + kBacklog, {719, 759, 829, 899},
+                  kFrameLimit, false, {"-wavout", withVoice.string()});
     ASSERT_FALSE(run.process.timedOut) << run.process.output;
     EXPECT_EQ(run.process.exitCode, 0);
     // The voiced page, its name plate put away; then the first page.
@@ -58,8 +58,8 @@ TEST(DemoPlay, BacklogShowsTheVoicedPageAndPlaysItsVoiceAgain) {
 
     // Without the click on the voice the sound is the same up to that frame
     // and differs from there on: the voice played again.
-    const DemoGame::Run quiet = demo.play(std::string(kToRubyPage) + kBacklog, {}, kFrameLimit, false,
-                                          {"-wavout", without.string()});
+    const DemoGame::Run quiet = demo.play(std::string(kToRubyPage) + kBacklog, {}, kFrameLimit,
+                                          false, {"-wavout", without.string()});
     ASSERT_EQ(quiet.process.exitCode, 0) << quiet.process.output;
     const std::string a = bytesOf(withVoice), b = bytesOf(without);
     ASSERT_EQ(a.size(), b.size());

@@ -34,25 +34,25 @@ struct GoldenFrame {
     bool clockOnScreen = false;
 };
 constexpr GoldenFrame kGoldenFrames[] = {
-    {105, "demo_title.png", true},                // START lit under the cursor
-    {170, "demo_name_dialog.png", true},          // the name typed into the dialog
-    {720, "demo_ruby.png", true},                 // ruby and the player's name
-    {765, "demo_backlog_voice.png", true},        // the voiced page in the backlog
-    {1100, "demo_fonts.png", true},               // size, colour, face and style changes
-    {1570, "demo_choice.png", true},              // the two links
-    {1585, "demo_choice_lit.png", false},         // the first link lit, pulsing
-    {1700, "demo_hill.png", true},                // the page of the quick save
-    {1990, "demo_fireflies.png", false},          // the movie layer over the evening
-    {2090, "demo_evening_hill.png", true},        // the evening, the hill route's line
-    {2150, "demo_rclick_menu.png", true},         // the right-click menu
-    {2210, "demo_save.png", true},                // ten empty slots
-    {2280, "demo_save_slot3.png", true, true},    // slot 3 with its thumbnail
-    {2400, "demo_evening_hill.png", true},        // the story again, as it was
-    {2660, "demo_end.png", true},                 // the last page, centred
-    {2790, "demo_back_to_title.png", true},       // the title greeting the climber
-    {2870, "demo_settings.png", true},            // music at half, effects lower
-    {2970, "demo_load_slot3.png", true, true},    // the load screen with slot 3
-    {3050, "demo_title_exit_lit.png", true},      // EXIT lit
+    {105, "demo_title.png", true},              // START lit under the cursor
+    {170, "demo_name_dialog.png", true},        // the name typed into the dialog
+    {720, "demo_ruby.png", true},               // ruby and the player's name
+    {765, "demo_backlog_voice.png", true},      // the voiced page in the backlog
+    {1100, "demo_fonts.png", true},             // size, colour, face and style changes
+    {1570, "demo_choice.png", true},            // the two links
+    {1585, "demo_choice_lit.png", false},       // the first link lit, pulsing
+    {1700, "demo_hill.png", true},              // the page of the quick save
+    {1990, "demo_fireflies.png", false},        // the movie layer over the evening
+    {2090, "demo_evening_hill.png", true},      // the evening, the hill route's line
+    {2150, "demo_rclick_menu.png", true},       // the right-click menu
+    {2210, "demo_save.png", true},              // ten empty slots
+    {2280, "demo_save_slot3.png", true, true},  // slot 3 with its thumbnail
+    {2400, "demo_evening_hill.png", true},      // the story again, as it was
+    {2660, "demo_end.png", true},               // the last page, centred
+    {2790, "demo_back_to_title.png", true},     // the title greeting the climber
+    {2870, "demo_settings.png", true},          // music at half, effects lower
+    {2970, "demo_load_slot3.png", true, true},  // the load screen with slot 3
+    {3050, "demo_title_exit_lit.png", true},    // EXIT lit
 };
 
 // The script clicks EXIT; the game fades out and ends at frame 3080. The
@@ -157,8 +157,8 @@ TEST(DemoPlay, HeadlessPlayThroughEveryScreenMatchesTheGoldenFramesAndLoadsAgain
     // the quick save. The run ends in the story, as if the window were
     // closed: the auto-save is written.
     const DemoGame::Run again =
-        demo.play("100 click 400 372\n160 click 544 218\n330 down 120\n331 up 120\n", {90, 300, 420},
-                  480, false);
+        demo.play("100 click 400 372\n160 click 544 218\n330 down 120\n331 up 120\n",
+                  {90, 300, 420}, 480, false);
     ASSERT_FALSE(again.process.timedOut) << again.process.output;
     EXPECT_EQ(again.log, "");
     expectGolden(again.shot(90), kGoldenDir, "demo_title_welcome_back.png", "e2e/headless");

@@ -1,5 +1,6 @@
 // The demo game's settings screen, played headless: SETTINGS on the title
-// opens it, the music slider is dragged and the effects slider wheeled, NAME
+// opens it, the music slider is dragged and the effects slider wheeled, FULL
+// is pressed twice, NAME
 // asks for the player's name in the dialog, and BACK returns to the title.
 // The music's level in the mixed output (-wavout) follows the music slider.
 #include <gtest/gtest.h>
@@ -22,13 +23,15 @@ const fs::path kGoldenDir = fs::path(VANTREL_SOURCE_DIR) / "tests" / "e2e" / "go
 
 // The title has faded in by frame 38; SETTINGS lies at (400, 434). The music
 // slider's knob starts at the right end (1000) at (598, 160) and is dragged
-// to x 450; the effects slider takes two wheel steps down (100 each); NAME
+// to x 450; the effects slider takes two wheel steps down (100 each); FULL
+// (450, 382) switches to full screen and back, which a headless run takes
+// without a word; NAME
 // lies at (280, 468), BACK at (520, 468); the dialog is typed into and
 // confirmed after its half second.
 const char* const kOpen = "60 click 400 434\n";
 const char* const kDrag = "80 move 598 160\n82 down 1\n85 move 450 160\n88 up 1\n";
 const char* const kRest =
-    "90 move 450 216\n91 wheel down\n92 wheel down\n"
+    "90 move 450 216\n91 wheel down\n92 wheel down\n94 click 450 382\n97 click 450 382\n"
     "100 click 280 468\n110 text たろう\n140 down 13\n141 up 13\n"
     "160 click 520 468\n";
 
@@ -72,8 +75,8 @@ TEST(DemoSettings, SlidersSetTheVolumesAndTheDialogTheName) {
     // the drag both runs sound alike; after it the dragged run's music is
     // quieter (the clicks and the effects' wheel are the same in both).
     DemoGame fresh;
-    const DemoGame::Run whole = fresh.play(std::string(kOpen) + kRest, {}, 180, false,
-                                           {"-wavout", kept.string()});
+    const DemoGame::Run whole =
+        fresh.play(std::string(kOpen) + kRest, {}, 180, false, {"-wavout", kept.string()});
     ASSERT_EQ(whole.process.exitCode, 0) << whole.process.output;
     const std::string a = readFile(dragged), b = readFile(kept);
     const double before = levelBetween(a, 40, 78), beforeKept = levelBetween(b, 40, 78);

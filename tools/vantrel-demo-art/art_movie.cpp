@@ -37,13 +37,14 @@ CCanvas drawFireflyFrame(int index) {
         const float light = std::sin(kPi * local);
         const float x = x0 + 14 * std::sin(phase + 5 * local);
         const float y = y0 - rise * local;
-        canvas.draw(x - 14, y - 14, x + 14, y + 14,
-                    [x, y](float px, float py) { return circleDistance(px, py, x, y, 12); },
-                    [x, y, light](float px, float py) {
-                        const float d = std::sqrt((px - x) * (px - x) + (py - y) * (py - y));
-                        const float glow = std::max(0.0f, 1 - d / 12);
-                        return CColor::rgb(0xfff3a0, light * glow * glow);
-                    });
+        canvas.draw(
+            x - 14, y - 14, x + 14, y + 14,
+            [x, y](float px, float py) { return circleDistance(px, py, x, y, 12); },
+            [x, y, light](float px, float py) {
+                const float d = std::sqrt((px - x) * (px - x) + (py - y) * (py - y));
+                const float glow = std::max(0.0f, 1 - d / 12);
+                return CColor::rgb(0xfff3a0, light * glow * glow);
+            });
         canvas.circle(x, y, 2.2f, CColor::rgb(0xfffbe0, light));
     }
     return canvas;
