@@ -1,7 +1,8 @@
 // The demo game played through every screen by the built engine with the
 // input script demo_play.txt: headless through the software back end (frame
-// pictures equal to the golden ones byte for byte), then a fresh run of the
-// same copy that loads slot 3 and the quick save; and in a window through
+// pictures equal to the golden ones byte for byte), then fresh runs of the
+// same copy that load slot 3, the quick save and the auto-save; and in a
+// window through
 // OpenGL (within the renderer tolerance of the same golden pictures).
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -167,6 +168,14 @@ TEST(DemoPlay, HeadlessPlayThroughEveryScreenMatchesTheGoldenFramesAndLoadsAgain
     EXPECT_EQ(varOf(again, "g.route"), "hill");
     EXPECT_EQ(varOf(again, "s.playername"), "たろう");
     EXPECT_TRUE(std::filesystem::exists(save / "autosave.dat"));
+
+    // A third run: the load screen offers the auto-save, which goes on at the
+    // page where the second run was closed.
+    const DemoGame::Run third =
+        demo.play("100 click 400 372\n160 click 150 100\n", {300}, 340, false);
+    ASSERT_FALSE(third.process.timedOut) << third.process.output;
+    EXPECT_EQ(third.log, "");
+    expectGolden(third.shot(300), kGoldenDir, "demo_hill.png", "e2e/headless");
 }
 
 TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
