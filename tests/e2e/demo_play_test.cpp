@@ -2,8 +2,8 @@
 // input script demo_play.txt: headless through the software back end (frame
 // pictures equal to the golden ones byte for byte), then fresh runs of the
 // same copy that load slot 3, the quick save and the auto-save; and in a
-// window through
-// OpenGL (within the renderer tolerance of the same golden pictures).
+// window through OpenGL (within the renderer tolerance of the same golden
+// pictures).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
