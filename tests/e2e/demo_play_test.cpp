@@ -260,7 +260,8 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
 // The same play in a window (Xvfb in the test scripts) through the OpenGL
 // back end: it runs on the real clock for the whole game (3,080 frames),
 // logs nothing (no fallback to the software back end, no error) and shows
-// the golden frames within the renderer tolerance.
+// the golden frames within the renderer tolerance; a second window run loads
+// slot 3 and the quick save.
 TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     DemoGame demo;
@@ -273,6 +274,17 @@ TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
             expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/opengl", kRendererTolerance,
                          kRendererRequiredShare);
     EXPECT_TRUE(std::filesystem::exists(demo.folder() / "save" / "slot3.png"));
+
+    // A fresh window run loads slot 3, then the quick save.
+    const DemoGame::Run again =
+        demo.play("100 click 400 372\n160 click 544 218\n330 down 120\n331 up 120\n", {300, 420},
+                  480, true, {}, {{"VANTREL_RENDERER", "opengl"}});
+    ASSERT_FALSE(again.process.timedOut) << again.process.output;
+    EXPECT_EQ(again.log, "");
+    expectGolden(again.shot(300), kGoldenDir, "demo_evening_hill.png", "e2e/opengl",
+                 kRendererTolerance, kRendererRequiredShare);
+    expectGolden(again.shot(420), kGoldenDir, "demo_hill.png", "e2e/opengl", kRendererTolerance,
+                 kRendererRequiredShare);
 }
 
 }  // namespace
