@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh --target test_engine --target vantrel --target test_text_layout --target test_e2e --target test_starter
 VANTREL_UPDATE_GOLDEN=1 build/bin/test_engine --gtest_filter='LayerScenario.*:MessageScenario.*'
 VANTREL_UPDATE_GOLDEN=1 build/bin/test_text_layout --gtest_filter='TextPageGolden.*'
-VANTREL_UPDATE_GOLDEN=1 build/bin/test_e2e --gtest_filter='DemoPlay.*'
+VANTREL_UPDATE_GOLDEN=1 build/bin/test_e2e --gtest_filter='DemoPlay.*:DemoSettings.*'
 VANTREL_UPDATE_GOLDEN=1 build/bin/test_starter --gtest_filter='StarterPlay.*'
 mkdir -p docs/images
 cp tests/e2e/golden/demo_fonts.png docs/images/demo.png

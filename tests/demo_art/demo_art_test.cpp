@@ -91,15 +91,22 @@ TEST(DemoArt, PicturesHaveTheFormTheGameUses) {
         {"title_logo.png", 560, 170, 4, 0, 0, -1, -1, 0, 0},
         {"button_start.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
         {"button_start_hover.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
+        {"button_load.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
+        {"button_load_hover.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
+        {"button_settings.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
+        {"button_settings_hover.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
         {"button_exit.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
         {"button_exit_hover.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
         {"rule_sweep.png", 800, 600, 1, -1, -1, -1, -1, 0, 0},
         // The settings screen: its window, the sliders' groove and knob, buttons.
-        {"settings_panel.png", 520, 330, 4, 0, 0, 260, 165, 200, 240},
+        {"settings_panel.png", 520, 450, 4, 0, 0, 260, 225, 200, 240},
         {"slider_track.png", 320, 24, 4, 0, 0, 160, 12, 230, 255},
         {"slider_knob.png", 24, 24, 4, 0, 0, 12, 12, 255, 255},
         {"button_name.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
         {"button_back.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
+        {"button_full.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
+        {"button_save.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
+        {"button_title.png", 240, 56, 4, 0, 0, 20, 28, 200, 255},
     };
     ASSERT_EQ(std::size(table), demoArtItems().size());
     for (const CExpect& e : table) {

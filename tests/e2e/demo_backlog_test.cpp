@@ -25,17 +25,18 @@ std::string bytesOf(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The clicks of demo_play.txt up to the ruby page (it waits from frame 600
-// on), then the backlog: opened at 660, a page back at 740, forward at 780,
-// left at 800; the game goes on with a click at 870.
+// The clicks of demo_play.txt up to the ruby page (it waits from frame 669
+// on), then the backlog: opened at 729, a page back at 809, forward at 849,
+// left at 869; the game goes on with a click at 939.
 const char* const kToRubyPage =
-    "100 move 400 368\n110 click 400 368\n233 click 400 300\n399 click 400 300\n"
-    "530 click 400 300\n";
+    "100 move 400 310\n110 click 400 310\n140 text たろう\n175 down 13\n176 up 13\n"
+    "299 click 400 300\n465 click 400 300\n596 click 400 300\n";
 const char* const kBacklog =
-    "660 wheel up\n740 wheel up\n780 wheel down\n800 wheel down\n870 click 400 300\n";
+    "729 wheel up\n809 wheel up\n849 wheel down\n869 wheel down\n939 click 400 300\n";
 // The first voiced line, as the backlog shows it.
-const char* const kVoiceClick = "700 click 100 480\n";
-constexpr int kVoiceFrame = 700;
+const char* const kVoiceClick = "769 click 100 480\n";
+constexpr int kVoiceFrame = 769;
+constexpr int kFrameLimit = 969;
 
 TEST(DemoPlay, BacklogShowsTheVoicedPageAndPlaysItsVoiceAgain) {
     DemoGame demo;
@@ -43,22 +44,22 @@ TEST(DemoPlay, BacklogShowsTheVoicedPageAndPlaysItsVoiceAgain) {
     TempDir output;
     const fs::path withVoice = output.path() / "voice.wav", without = output.path() / "none.wav";
     const DemoGame::Run run =
-        demo.play(std::string(kToRubyPage) + kVoiceClick + kBacklog, {650, 690, 760, 830}, 900,
-                  false, {"-wavout", withVoice.string()});
+        demo.play(std::string(kToRubyPage) + kVoiceClick + kBacklog, {719, 759, 829, 899},
+                  kFrameLimit, false, {"-wavout", withVoice.string()});
     ASSERT_FALSE(run.process.timedOut) << run.process.output;
     EXPECT_EQ(run.process.exitCode, 0);
     // The voiced page, its name plate put away; then the first page.
-    expectGolden(run.shot(690), kGoldenDir, "demo_backlog_voice.png", "e2e/headless");
-    expectGolden(run.shot(760), kGoldenDir, "demo_backlog_first.png", "e2e/headless");
+    expectGolden(run.shot(759), kGoldenDir, "demo_backlog_voice.png", "e2e/headless");
+    expectGolden(run.shot(829), kGoldenDir, "demo_backlog_first.png", "e2e/headless");
     // Back at the same click wait: the same picture as before the backlog.
-    EXPECT_EQ(bytesOf(run.shot(830)), bytesOf(run.shot(650)));
-    // The click at 870 ended that click wait: the page with font changes.
+    EXPECT_EQ(bytesOf(run.shot(899)), bytesOf(run.shot(719)));
+    // The click at 939 ended that click wait: the page with font changes.
     EXPECT_NE(run.log.find("print data=\"「文字だって、\""), std::string::npos);
 
     // Without the click on the voice the sound is the same up to that frame
     // and differs from there on: the voice played again.
-    const DemoGame::Run quiet = demo.play(std::string(kToRubyPage) + kBacklog, {}, 900, false,
-                                          {"-wavout", without.string()});
+    const DemoGame::Run quiet = demo.play(std::string(kToRubyPage) + kBacklog, {}, kFrameLimit,
+                                          false, {"-wavout", without.string()});
     ASSERT_EQ(quiet.process.exitCode, 0) << quiet.process.output;
     const std::string a = bytesOf(withVoice), b = bytesOf(without);
     ASSERT_EQ(a.size(), b.size());

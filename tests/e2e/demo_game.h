@@ -13,7 +13,8 @@
 
 namespace vantrel::test {
 
-// The input script that plays the demo up the hill (tests/e2e/demo_play.txt).
+// The input script that plays the demo through every screen, up the hill
+// (tests/e2e/demo_play.txt).
 std::string demoPlayScript();
 
 class DemoGame {
@@ -24,6 +25,9 @@ class DemoGame {
     };
 
     DemoGame();
+
+    // The copy of the game; its save data goes to "save" inside it.
+    const std::filesystem::path& folder() const { return m_game.path(); }
 
     // Sets DEBUG_LEVEL in the copy's system.ini.
     void setDebugLevel(int level) const;

@@ -1,8 +1,9 @@
-// The demo game played from the title screen to the ending and back by the
-// built engine with the input script demo_play.txt: headless through the
-// software back end (frame pictures equal to the golden ones byte for byte),
-// and in a window through OpenGL (within the renderer tolerance of the same
-// golden pictures).
+// The demo game played through every screen by the built engine with the
+// input script demo_play.txt: headless through the software back end (frame
+// pictures equal to the golden ones byte for byte), then fresh runs of the
+// same copy that load slot 3, the quick save and the auto-save; and in a
+// window through OpenGL (within the renderer tolerance of the same golden
+// pictures).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,29 +23,46 @@ const std::filesystem::path kGoldenDir =
     std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "e2e" / "golden";
 
 // Moments of the play where the engine waits for a click. Steady frames show
-// a still screen (the title's small mark turns, but too little to matter);
-// the lit link pulses for as long as the cursor is on it, so its picture
-// depends on the moment the frame is drawn and only the headless run, whose
-// clock is exact, compares it.
+// a still screen (the title's small mark drifts, but too little to matter);
+// the lit link pulses for as long as the cursor is on it and the fireflies
+// fly, so those pictures depend on the moment the frame is drawn and only
+// the headless run, whose clock is exact, compares them. The save and load
+// screens show the clock time of the save under slot 3.
 struct GoldenFrame {
     int frame;
     const char* golden;
     bool steady;
+    bool clockOnScreen = false;
 };
 constexpr GoldenFrame kGoldenFrames[] = {
-    {105, "demo_title.png", true},           // START lit under the cursor
-    {648, "demo_ruby.png", true},            // text with ruby, the homing glyph after it
-    {788, "demo_fonts.png", true},           // size, colour, face and style changes
-    {1245, "demo_choice.png", true},         // the two links
-    {1260, "demo_choice_lit.png", false},    // the first link under the cursor, pulsing
-    {1689, "demo_evening_hill.png", true},   // the evening background and the hill route's line
-    {1946, "demo_end.png", true},            // the last page, centred
-    {2083, "demo_back_to_title.png", true},  // the title again, EXIT lit
+    {105, "demo_title.png", true},              // START lit under the cursor
+    {170, "demo_name_dialog.png", true},        // the name typed into the dialog
+    {720, "demo_ruby.png", true},               // ruby and the player's name
+    {765, "demo_backlog_voice.png", true},      // the voiced page in the backlog
+    {1100, "demo_fonts.png", true},             // size, colour, face and style changes
+    {1570, "demo_choice.png", true},            // the two links
+    {1585, "demo_choice_lit.png", false},       // the first link lit, pulsing
+    {1700, "demo_hill.png", true},              // the page of the quick save
+    {1990, "demo_fireflies.png", false},        // the movie layer over the evening
+    {2090, "demo_evening_hill.png", true},      // the evening, the hill route's line
+    {2150, "demo_rclick_menu.png", true},       // the right-click menu
+    {2210, "demo_save.png", true},              // ten empty slots
+    {2280, "demo_save_slot3.png", true, true},  // slot 3 with its thumbnail
+    {2400, "demo_evening_hill.png", true},      // the story again, as it was
+    {2660, "demo_end.png", true},               // the last page, centred
+    {2790, "demo_back_to_title.png", true},     // the title greeting the climber
+    {2870, "demo_settings.png", true},          // music at half, effects lower
+    {2970, "demo_load_slot3.png", true, true},  // the load screen with slot 3
+    {3050, "demo_title_exit_lit.png", true},    // EXIT lit
 };
 
-// The script clicks EXIT; the game fades out and ends at frame 2113. The
+// The script clicks EXIT; the game fades out and ends at frame 3080. The
 // limit only stops a run that went astray.
-constexpr int kFrameLimit = 2200;
+constexpr int kFrameLimit = 3200;
+
+// The digits of a time take up to 12 characters of 16 pixels: at most about
+// 1,200 of the 480,000 pixels.
+constexpr double kClockShare = 0.997;
 
 std::vector<int> shotFrames() {
     std::vector<int> frames;
@@ -53,33 +71,47 @@ std::vector<int> shotFrames() {
     return frames;
 }
 
+void expectHeadlessGolden(const DemoGame::Run& run, const GoldenFrame& g) {
+    if (g.clockOnScreen && !std::getenv("VANTREL_UPDATE_GOLDEN"))
+        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/headless", 1, kClockShare);
+    else
+        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/headless");
+}
+
+std::string varOf(const DemoGame::Run& run, const std::string& name) {
+    auto it = run.vars.find(name);
+    return it == run.vars.end() ? "(none)" : it->second;
+}
+
 // What a clean play leaves in the variable store: besides the engine's own
-// s. variables only the story's three (a $ expression naming a missing
-// variable would have created one): the chosen `route`, the loop counter
-// `t.hops` after three hops and `t.titleshown`, set once the title has been
-// shown; the story's message layer current, no click that
-// cut text short, no text that overflowed its layer, and no mode left on.
+// s. variables and the t. variables of the screens only the story's choice
+// in `route` and `g.route` (a $ expression naming a missing variable would
+// have created one): the loop counter `t.hops` after three hops, the name
+// typed into the dialog, the settings' volumes; the story's message layer
+// current, no click that cut text short, no text that overflowed its layer,
+// and no mode left on.
 void expectCleanVariables(const DemoGame::Run& run, const std::string& route) {
     ASSERT_FALSE(run.vars.empty()) << "no -dumpvars output";
     for (const auto& [name, value] : run.vars) {
-        if (name != "route" && name != "t.hops" && name != "t.titleshown") {
+        if (name != "route" && name != "g.route" && name.rfind("t.", 0) != 0) {
             EXPECT_EQ(name.rfind("s.", 0), 0u) << name << "=" << value;
         }
     }
     EXPECT_EQ(run.vars.count("s.clickskip"), 0u);
     EXPECT_EQ(run.vars.count("s.overflowed"), 0u);
     const std::map<std::string, std::string> expected{{"route", route},
+                                                      {"g.route", route},
                                                       {"t.hops", "3"},
                                                       {"t.titleshown", "1"},
+                                                      {"s.playername", "たろう"},
+                                                      {"s.bgmvol", "500"},
+                                                      {"s.sevol", "800"},
+                                                      {"s.textdelay", "28"},
                                                       {"s.current_message_layer", "msg"},
                                                       {"s.status.automode", "0"},
                                                       {"s.status.commandskip", "0"},
                                                       {"s.status.controlskip", "0"}};
-    for (const auto& [name, value] : expected) {
-        auto it = run.vars.find(name);
-        EXPECT_TRUE(it != run.vars.end() && it->second == value)
-            << name << "=" << (it == run.vars.end() ? "(none)" : it->second);
-    }
+    for (const auto& [name, value] : expected) EXPECT_EQ(varOf(run, name), value) << name;
 }
 
 void expectFinished(const DemoGame::Run& run) {
@@ -109,13 +141,41 @@ void expectSoundThroughout(const std::filesystem::path& wave) {
     }
 }
 
-TEST(DemoPlay, HeadlessPlayUpTheHillMatchesTheGoldenFrames) {
+TEST(DemoPlay, HeadlessPlayThroughEveryScreenMatchesTheGoldenFramesAndLoadsAgain) {
     DemoGame demo;
     const DemoGame::Run run = demo.play(demoPlayScript(), shotFrames(), kFrameLimit, false);
     expectFinished(run);
     expectCleanVariables(run, "hill");
-    for (const GoldenFrame& g : kGoldenFrames)
-        expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/headless");
+    for (const GoldenFrame& g : kGoldenFrames) expectHeadlessGolden(run, g);
+    // Slot 3 with its thumbnail, the quick save of F5, the g. and s. files.
+    const std::filesystem::path save = demo.folder() / "save";
+    for (const char* file : {"slot3.dat", "slot3.png", "quick.dat", "saveg.dat", "system.dat"})
+        EXPECT_TRUE(std::filesystem::exists(save / file)) << file;
+    EXPECT_FALSE(std::filesystem::exists(save / "autosave.dat"));
+
+    // A fresh run of the same copy: the title greets the climber, LOAD and
+    // slot 3 bring back the evening exactly as it was saved; F9 goes back to
+    // the quick save. The run ends in the story, as if the window were
+    // closed: the auto-save is written.
+    const DemoGame::Run again =
+        demo.play("100 click 400 372\n160 click 544 218\n330 down 120\n331 up 120\n",
+                  {90, 300, 420}, 480, false);
+    ASSERT_FALSE(again.process.timedOut) << again.process.output;
+    EXPECT_EQ(again.log, "");
+    expectGolden(again.shot(90), kGoldenDir, "demo_title_welcome_back.png", "e2e/headless");
+    expectGolden(again.shot(300), kGoldenDir, "demo_evening_hill.png", "e2e/headless");
+    expectGolden(again.shot(420), kGoldenDir, "demo_hill.png", "e2e/headless");
+    EXPECT_EQ(varOf(again, "g.route"), "hill");
+    EXPECT_EQ(varOf(again, "s.playername"), "たろう");
+    EXPECT_TRUE(std::filesystem::exists(save / "autosave.dat"));
+
+    // A third run: the load screen offers the auto-save, which goes on at the
+    // page where the second run was closed.
+    const DemoGame::Run third =
+        demo.play("100 click 400 372\n160 click 150 100\n", {300}, 340, false);
+    ASSERT_FALSE(third.process.timedOut) << third.process.output;
+    EXPECT_EQ(third.log, "");
+    expectGolden(third.shot(300), kGoldenDir, "demo_hill.png", "e2e/headless");
 }
 
 TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
@@ -156,14 +216,20 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
 // Frames in which nothing visible changed are not composed again: the whole
 // play gives the same pictures, frame for frame, as a run that composes every
 // frame, and a good part of its frames (the click waits) were not composed.
+// Each run plays its own copy of the game (the settings and slots of one run
+// would change the other) and writes its own pictures. The save and load
+// screens after the save show the clock time of the save, which may differ
+// between the two runs by a minute: their frames are left out.
 TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
     std::vector<int> frames;
-    for (int f = 1; f <= 2113; f += 3) frames.push_back(f);
-    DemoGame demo;
+    for (int f = 1; f <= 3079; f += 3)
+        if ((f < 2224 || f > 2290) && (f < 2920 || f > 2985)) frames.push_back(f);
+    DemoGame demo, other;
     demo.setDebugLevel(3);
+    other.setDebugLevel(3);
     const DemoGame::Run skipping = demo.play(demoPlayScript(), frames, kFrameLimit, false);
-    const DemoGame::Run every = demo.play(demoPlayScript(), frames, kFrameLimit, false, {},
-                                          {{"VANTREL_COMPOSE_EVERY_FRAME", "1"}});
+    const DemoGame::Run every = other.play(demoPlayScript(), frames, kFrameLimit, false, {},
+                                           {{"VANTREL_COMPOSE_EVERY_FRAME", "1"}});
     ASSERT_FALSE(skipping.process.timedOut || every.process.timedOut);
     int differing = 0;
     for (int f : frames) {
@@ -172,7 +238,13 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
         if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs";
     }
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(skipping.vars, every.vars);
+    // The same variables, but for the folders of the two copies.
+    auto withoutFolders = [](std::map<std::string, std::string> vars) {
+        vars.erase("s.datapath");
+        vars.erase("s.savepath");
+        return vars;
+    };
+    EXPECT_EQ(withoutFolders(skipping.vars), withoutFolders(every.vars));
     // "graphics: C frames composed, S unchanged frames not composed again"
     auto counts = [](const std::string& log) {
         const size_t at = log.find("frames composed, ");
@@ -186,9 +258,10 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
 }
 
 // The same play in a window (Xvfb in the test scripts) through the OpenGL
-// back end: it runs on the real clock for the whole game (2,113 frames),
+// back end: it runs on the real clock for the whole game (3,080 frames),
 // logs nothing (no fallback to the software back end, no error) and shows
-// the golden frames within the renderer tolerance.
+// the golden frames within the renderer tolerance; a second window run loads
+// slot 3 and the quick save.
 TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     DemoGame demo;
@@ -200,6 +273,18 @@ TEST(DemoWindow, OpenGlPlayUpTheHillMatchesTheGoldenFramesWithinTheTolerance) {
         if (g.steady)
             expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "e2e/opengl", kRendererTolerance,
                          kRendererRequiredShare);
+    EXPECT_TRUE(std::filesystem::exists(demo.folder() / "save" / "slot3.png"));
+
+    // A fresh window run loads slot 3, then the quick save.
+    const DemoGame::Run again =
+        demo.play("100 click 400 372\n160 click 544 218\n330 down 120\n331 up 120\n", {300, 420},
+                  480, true, {}, {{"VANTREL_RENDERER", "opengl"}});
+    ASSERT_FALSE(again.process.timedOut) << again.process.output;
+    EXPECT_EQ(again.log, "");
+    expectGolden(again.shot(300), kGoldenDir, "demo_evening_hill.png", "e2e/opengl",
+                 kRendererTolerance, kRendererRequiredShare);
+    expectGolden(again.shot(420), kGoldenDir, "demo_hill.png", "e2e/opengl", kRendererTolerance,
+                 kRendererRequiredShare);
 }
 
 }  // namespace

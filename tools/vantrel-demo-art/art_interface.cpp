@@ -135,7 +135,7 @@ CCanvas drawButton(const std::string& label, bool hover) {
 }
 
 CCanvas drawSettingsPanel() {
-    constexpr float kW = 520, kH = 330, kRadius = 18;
+    constexpr float kW = 520, kH = 450, kRadius = 18;
     CCanvas canvas(static_cast<int>(kW), static_cast<int>(kH));
     canvas.draw(
         0, 0, kW, kH,
@@ -152,9 +152,12 @@ CCanvas drawSettingsPanel() {
     const auto ink = solid(CColor::rgb(0xf4f0ff));
     CStrokeFont::draw(canvas, "SETTINGS", kW / 2, 36, 26, 4.0f, ink);
     canvas.line({150, 60}, {370, 60}, 2, CColor::rgb(0xdcd0ff, 0.8f));
-    // Captions of the two sliders (placed by the scenario at y 96 and 156).
-    CStrokeFont::draw(canvas, "BGM", 70, 108, 20, 3.2f, ink);
-    CStrokeFont::draw(canvas, "SE", 70, 168, 20, 3.2f, ink);
+    // Captions of the four sliders (placed by the scenario at y 78, 134, 190
+    // and 246) and of the full-screen button (at y 284).
+    const char* const captions[] = {"BGM", "SE", "TEXT", "AUTO"};
+    for (int row = 0; row < 4; ++row)
+        CStrokeFont::draw(canvas, captions[row], 75, 90 + 56.0f * row, 20, 3.2f, ink);
+    CStrokeFont::draw(canvas, "SCREEN", 90, 312, 20, 3.2f, ink);
     return canvas;
 }
 
@@ -203,6 +206,10 @@ const std::vector<CDemoArtItem>& demoArtItems() {
         {"title_logo.png", PngKind::Rgba, drawTitleLogo},
         {"button_start.png", PngKind::Rgba, [] { return drawButton("START", false); }},
         {"button_start_hover.png", PngKind::Rgba, [] { return drawButton("START", true); }},
+        {"button_load.png", PngKind::Rgba, [] { return drawButton("LOAD", false); }},
+        {"button_load_hover.png", PngKind::Rgba, [] { return drawButton("LOAD", true); }},
+        {"button_settings.png", PngKind::Rgba, [] { return drawButton("SETTINGS", false); }},
+        {"button_settings_hover.png", PngKind::Rgba, [] { return drawButton("SETTINGS", true); }},
         {"button_exit.png", PngKind::Rgba, [] { return drawButton("EXIT", false); }},
         {"button_exit_hover.png", PngKind::Rgba, [] { return drawButton("EXIT", true); }},
         {"settings_panel.png", PngKind::Rgba, drawSettingsPanel},
@@ -210,6 +217,9 @@ const std::vector<CDemoArtItem>& demoArtItems() {
         {"slider_knob.png", PngKind::Rgba, drawSliderKnob},
         {"button_name.png", PngKind::Rgba, [] { return drawButton("NAME", false); }},
         {"button_back.png", PngKind::Rgba, [] { return drawButton("BACK", false); }},
+        {"button_full.png", PngKind::Rgba, [] { return drawButton("FULL", false); }},
+        {"button_save.png", PngKind::Rgba, [] { return drawButton("SAVE", false); }},
+        {"button_title.png", PngKind::Rgba, [] { return drawButton("TITLE", false); }},
     };
     return items;
 }

@@ -24,6 +24,11 @@ CCanvas drawSettingsPanel();  // 520x330 settings window with its captions
 CCanvas drawSliderTrack();    // 320x24 groove of a volume slider
 CCanvas drawSliderKnob();     // 24x24 knob of a volume slider
 
+// The movie layer's pictures (320x200 with alpha), numbered from 0; the last
+// one is empty.
+int fireflyFrameCount();
+CCanvas drawFireflyFrame(int index);
+
 // One file of the set: its name under the output folder, how it is stored
 // and how it is drawn.
 struct CDemoArtItem {

@@ -8,14 +8,43 @@
 
 #include "demo_art.h"
 
+namespace {
+
+// The movie layer's pictures as 0001.png, 0002.png, ... for vantrel-mja.
+int writeMovieFrames(const std::string& folder) {
+    for (int i = 0; i < vantrel::fireflyFrameCount(); ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%04d.png", i + 1);
+        std::string cause;
+        if (vantrel::writePng(folder + name, vantrel::drawFireflyFrame(i), vantrel::PngKind::Rgba,
+                              cause)) {
+            std::fprintf(stderr, "vantrel-demo-art: %s%s: %s\n", folder.c_str(), name,
+                         cause.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') {
+    const bool movie = argc == 3 && std::string(argv[1]) == "-movie";
+    if (argc < 2 || (argv[1][0] == '-' && !movie)) {
         std::fprintf(stderr,
                      "usage: vantrel-demo-art FOLDER [NAME...]\n"
+                     "       vantrel-demo-art -movie FOLDER\n"
                      "  Draws the demo game's images and writes them into FOLDER (created\n"
                      "  when missing), replacing files of the same names. With NAMEs\n"
-                     "  (file names without .png) only those images are written.\n");
+                     "  (file names without .png) only those images are written. With\n"
+                     "  -movie, the pictures of the movie layer are written instead, as\n"
+                     "  0001.png, 0002.png, ...\n");
         return 2;
+    }
+    if (movie) {
+        std::error_code ec;
+        std::filesystem::create_directories(argv[2], ec);
+        return writeMovieFrames(argv[2]);
     }
     const std::string folder = argv[1];
     std::set<std::string> wanted(argv + 2, argv + argc);
