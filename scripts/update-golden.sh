@@ -5,7 +5,7 @@
 #  - the demo game played headless with tests/e2e/demo_play.txt
 #    (tests/e2e/golden/*.png), the starter game played with
 #    tests/starter/starter_play.txt (tests/starter/golden/*.png), and the README's screenshot
-#    (docs/images/demo.png, a copy of the demo's font page).
+#    (docs/images/demo.png, a copy of the demo's hill scene).
 # Only the software back end writes golden pictures; the OpenGL window test
 # compares with them. Look at the changed pictures before committing them
 # (git diff --stat, an image viewer).
@@ -21,5 +21,5 @@ VANTREL_UPDATE_GOLDEN=1 build/bin/test_text_layout --gtest_filter='TextPageGolde
 VANTREL_UPDATE_GOLDEN=1 build/bin/test_e2e --gtest_filter='DemoPlay.*:DemoSettings.*'
 VANTREL_UPDATE_GOLDEN=1 build/bin/test_starter --gtest_filter='StarterPlay.*'
 mkdir -p docs/images
-cp tests/e2e/golden/demo_fonts.png docs/images/demo.png
+cp tests/e2e/golden/demo_hill.png docs/images/demo.png
 git status --short tests/engine/golden tests/text_layout/golden tests/e2e/golden tests/starter/golden docs/images
