@@ -1,0 +1,165 @@
+#include "graphics/gl/gl_batch.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstddef>
+
+namespace vantrel {
+
+void SetGlBlend(CGlBatch::Blend blend) {
+    if (blend == CGlBatch::BLEND_COPY) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    // The destination's fourth byte is kept by every blend.
+    switch (blend) {
+        case CGlBatch::BLEND_ADD:
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        case CGlBatch::BLEND_MULTIPLY:
+            glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+            break;
+        case CGlBatch::BLEND_SCREEN:
+            glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        default:
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            break;
+    }
+}
+
+namespace {
+
+// Attribute locations of the batched program, with each one's place in CQuad.
+struct CAttribute {
+    unsigned location;
+    int size;
+    bool integer;
+    size_t offset;
+};
+constexpr CAttribute kAttributes[] = {
+    {0, 4, false, offsetof(CGlBatch::CQuad, rect)},
+    {1, 2, true, offsetof(CGlBatch::CQuad, origin)},
+    {2, 2, true, offsetof(CGlBatch::CQuad, start)},
+    {3, 2, true, offsetof(CGlBatch::CQuad, stepX)},
+    {4, 2, true, offsetof(CGlBatch::CQuad, stepY)},
+    {5, 4, true, offsetof(CGlBatch::CQuad, area)},
+    {6, 2, false, offsetof(CGlBatch::CQuad, texSize)},
+    {7, 1, true, offsetof(CGlBatch::CQuad, flags)},
+    {8, 1, true, offsetof(CGlBatch::CQuad, key)},
+    {9, 1, false, offsetof(CGlBatch::CQuad, opacity)},
+};
+
+}  // namespace
+
+CGlBatch::~CGlBatch() {
+    if (m_buffer) glDeleteBuffers(1, &m_buffer);
+    if (m_vertexArray) glDeleteVertexArrays(1, &m_vertexArray);
+}
+
+bool CGlBatch::Build(std::string& error) {
+    if (!m_program.Build(error, true)) return false;
+    glGenVertexArrays(1, &m_vertexArray);
+    glGenBuffers(1, &m_buffer);
+    glBindVertexArray(m_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    for (const CAttribute& a : kAttributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribDivisor(a.location, 1);
+    }
+    pointAttributes(0);
+    glBindVertexArray(0);
+    return true;
+}
+
+void CGlBatch::pointAttributes(int first) {
+    const size_t base = size_t(first) * sizeof(CQuad);
+    for (const CAttribute& a : kAttributes) {
+        const void* at = reinterpret_cast<const void*>(base + a.offset);
+        if (a.integer) {
+            glVertexAttribIPointer(a.location, a.size, GL_INT, sizeof(CQuad), at);
+        } else {
+            glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(CQuad), at);
+        }
+    }
+}
+
+void CGlBatch::Add(const CTarget& target, Blend blend, unsigned image, unsigned mask, CQuad quad) {
+    CRun* run = m_runs.empty() ? nullptr : &m_runs.back();
+    int slot = -1;
+    if (run && run->target == target && run->blend == blend && run->mask == mask) {
+        for (int i = 0; i < run->imageCount && slot < 0; ++i)
+            if (run->images[i] == image) slot = i;
+        if (slot < 0 && run->imageCount < kGlImageSlots) {
+            slot = run->imageCount++;
+            run->images[slot] = image;
+        }
+    }
+    if (slot < 0) {
+        m_runs.push_back(CRun{target, blend, mask, {image}, 1, int(m_quads.size()), 0});
+        run = &m_runs.back();
+        slot = 0;
+    }
+    quad.flags |= slot << 8;
+    m_quads.push_back(quad);
+    ++run->count;
+}
+
+void CGlBatch::Discard() {
+    m_quads.clear();
+    m_runs.clear();
+}
+
+void CGlBatch::Flush() {
+    if (m_quads.empty()) return;
+    glUseProgram(m_program.program);
+    glBindVertexArray(m_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_quads.size() * sizeof(CQuad)), m_quads.data(),
+                 GL_STREAM_DRAW);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    // What is bound, so that each run changes only what differs from the one
+    // before; nothing is known at the start.
+    CTarget boundTarget{~0u, -1, -1};
+    int boundBlend = -1;
+    unsigned boundMask = ~0u;
+    unsigned boundImages[kGlImageSlots];
+    for (unsigned& b : boundImages) b = ~0u;
+
+    for (const CRun& run : m_runs) {
+        if (!(run.target == boundTarget)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, run.target.framebuffer);
+            glViewport(0, 0, run.target.width, run.target.height);
+            glUniform2f(m_program.uTarget, float(run.target.width), float(run.target.height));
+            boundTarget = run.target;
+        }
+        if (run.blend != boundBlend) {
+            SetGlBlend(run.blend);
+            boundBlend = run.blend;
+        }
+        if (run.mask != boundMask) {
+            glActiveTexture(GL_TEXTURE0 + kGlMaskUnit);
+            glBindTexture(GL_TEXTURE_2D, run.mask);
+            boundMask = run.mask;
+        }
+        for (int i = 0; i < run.imageCount; ++i) {
+            if (run.images[i] == boundImages[i]) continue;
+            glActiveTexture(GL_TEXTURE0 + unsigned(i));
+            glBindTexture(GL_TEXTURE_2D, run.images[i]);
+            boundImages[i] = run.images[i];
+        }
+        pointAttributes(run.first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, run.count);
+        ++m_drawCalls;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(0);
+    m_quads.clear();
+    m_runs.clear();
+}
+
+}  // namespace vantrel

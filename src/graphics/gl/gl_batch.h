@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/gl/gl_program.h"
+
+namespace vantrel {
+
+// Collects the layer quads of the OpenGL back end and draws them together.
+// Consecutive quads that go into the same target with the same blend and
+// mask share one instanced draw call, with up to kGlImageSlots different
+// images bound at once; all quads of a flush go up in one buffer. Quads are
+// drawn in the order they came, so overlapping layers blend exactly as one
+// draw call per layer would. Whatever else touches the GPU (a texture upload,
+// a clear, a read-back, presenting) flushes first.
+class CGlBatch {
+  public:
+    // Blend settings of a quad: the plain copy (blending off) or the layer
+    // mode's blend (transparent colour blends as normal).
+    enum Blend { BLEND_COPY = 0, BLEND_NORMAL, BLEND_ADD, BLEND_MULTIPLY, BLEND_SCREEN };
+
+    // One quad as the batched program reads it (one instance). flags packs:
+    // bit 0 bilinear, bits 1-2 mask kind, bits 3-5 layer mode, bit 6 has
+    // alpha, bit 7 opaque source, bits 8-11 image slot (set by Add).
+    struct CQuad {
+        float rect[4];  // left, top, right + 1, bottom + 1 in target pixels
+        int32_t origin[2];
+        int32_t start[2];
+        int32_t stepX[2];
+        int32_t stepY[2];
+        int32_t area[4];
+        float texSize[2];
+        int32_t flags;
+        int32_t key;  // transparent colour 0xRRGGBB
+        float opacity;
+    };
+
+    // Where and how a quad draws: its target framebuffer and size, blend and
+    // mask texture (0 for none).
+    struct CTarget {
+        unsigned framebuffer = 0;
+        int width = 0, height = 0;
+        bool operator==(const CTarget&) const = default;
+    };
+
+    CGlBatch() = default;
+    ~CGlBatch();
+    CGlBatch(const CGlBatch&) = delete;
+    CGlBatch& operator=(const CGlBatch&) = delete;
+
+    // Compiles the program and makes the buffers; false with `error` on failure.
+    bool Build(std::string& error);
+    void Add(const CTarget& target, Blend blend, unsigned image, unsigned mask, CQuad quad);
+    // Draws what was collected. The bound framebuffer afterwards is unknown.
+    void Flush();
+    // Forgets what was collected without drawing it.
+    void Discard();
+    bool Empty() const { return m_quads.empty(); }
+    // Draw calls issued since construction.
+    uint64_t DrawCalls() const { return m_drawCalls; }
+
+  private:
+    struct CRun {
+        CTarget target;
+        Blend blend;
+        unsigned mask;
+        unsigned images[kGlImageSlots];
+        int imageCount;
+        int first;
+        int count;
+    };
+    void pointAttributes(int first);
+
+    CGlProgram m_program;
+    unsigned m_vertexArray = 0;
+    unsigned m_buffer = 0;
+    std::vector<CQuad> m_quads;
+    std::vector<CRun> m_runs;
+    uint64_t m_drawCalls = 0;
+};
+
+// Sets the fixed-function blend for a quad's blend settings.
+void SetGlBlend(CGlBatch::Blend blend);
+
+}  // namespace vantrel
