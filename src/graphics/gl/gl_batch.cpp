@@ -108,6 +108,17 @@ void CGlBatch::Add(const CTarget& target, Blend blend, unsigned image, unsigned 
     ++run->count;
 }
 
+bool CGlBatch::Uses(unsigned texture, unsigned framebuffer) const {
+    for (const CRun& run : m_runs) {
+        if (framebuffer && run.target.framebuffer == framebuffer) return true;
+        if (!texture) continue;
+        if (run.mask == texture) return true;
+        for (int i = 0; i < run.imageCount; ++i)
+            if (run.images[i] == texture) return true;
+    }
+    return false;
+}
+
 void CGlBatch::Discard() {
     m_quads.clear();
     m_runs.clear();

@@ -58,6 +58,8 @@ class CGlBatch {
     // Forgets what was collected without drawing it.
     void Discard();
     bool Empty() const { return m_quads.empty(); }
+    // Whether a collected quad reads the texture or draws into the framebuffer.
+    bool Uses(unsigned texture, unsigned framebuffer) const;
     // Draw calls issued since construction.
     uint64_t DrawCalls() const { return m_drawCalls; }
 

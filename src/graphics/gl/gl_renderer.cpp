@@ -136,6 +136,10 @@ void CGlRenderer::FlushBatch() {
     BindTarget();
 }
 
+void CGlRenderer::FlushBatchFor(unsigned texture, unsigned framebuffer) {
+    if (m_batch && m_batch->Uses(texture, framebuffer)) FlushBatch();
+}
+
 uint64_t CGlRenderer::DrawCalls() const {
     return m_singleDrawCalls + (m_batch ? m_batch->DrawCalls() : 0);
 }

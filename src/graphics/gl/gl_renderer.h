@@ -56,6 +56,9 @@ class CGlRenderer : public IGraphicRenderer {
     // Draws what layers have handed to the batch; called before anything
     // else that touches the GPU (uploads, clears, read-backs, presenting).
     void FlushBatch();
+    // Flushes only when a collected quad reads the texture or draws into the
+    // framebuffer (0: neither), so that changing them keeps the order.
+    void FlushBatchFor(unsigned texture, unsigned framebuffer);
     // Draw calls issued for layers since Init (for measurements).
     uint64_t DrawCalls() const;
     // Counts a draw call made outside the batch.

@@ -21,13 +21,14 @@ CGlSurface::~CGlSurface() {
 }
 
 void CGlSurface::flushPending() {
-    if (m_context && m_context->renderer) m_context->renderer->FlushBatch();
+    if (m_context && m_context->renderer && (m_texture || m_framebuffer))
+        m_context->renderer->FlushBatchFor(m_texture, m_framebuffer);
 }
 
 void CGlSurface::Release() {
     if (!m_context || !m_context->context) return;
     // Quads waiting to be drawn may read this texture or draw into it.
-    if (m_texture) flushPending();
+    flushPending();
     if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
     if (m_texture) glDeleteTextures(1, &m_texture);
     m_framebuffer = 0;

@@ -43,7 +43,8 @@ class CGlSurface : public CSurface {
 
   private:
     void Release();
-    // Draws the quads the renderer has collected.
+    // Draws the quads the renderer has collected when one of them reads this
+    // surface's texture or draws into it.
     void flushPending();
 
     std::shared_ptr<CGlContext> m_context;
