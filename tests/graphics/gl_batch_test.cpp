@@ -174,10 +174,12 @@ class GlBatch : public ::testing::Test {
         if (m_window) SDL_DestroyWindow(m_window);
     }
 
-    // Draws the frame through OpenGL, batched or not; the draw calls it took.
-    uint64_t drawGl(bool batched, CSurface& frame) {
-        EXPECT_TRUE(m_gl->SetBatching(batched));
-        EXPECT_EQ(m_gl->Batch() != nullptr, batched);
+    // Draws the frame through OpenGL, batched with up to `slots` images per
+    // draw call or (0) not batched; the draw calls it took.
+    uint64_t drawGl(int slots, CSurface& frame) {
+        EXPECT_TRUE(m_gl->SetBatching(slots > 0));
+        EXPECT_EQ(m_gl->Batch() != nullptr, slots > 0);
+        if (slots > 0) m_gl->Batch()->SetImageSlots(slots);
         CGlLayerFactory layers(m_gl);
         CGlSurfaceFactory surfaces(m_gl);
         const uint64_t before = m_gl->DrawCalls();
@@ -212,9 +214,10 @@ CDifference compare(CSurface& a, CSurface& b, int tolerance) {
 }
 
 TEST_F(GlBatch, BatchedFrameEqualsOneDrawPerLayerAndTheSoftwareReference) {
-    CSurface single, batched, reference;
-    const uint64_t singleCalls = drawGl(false, single);
-    const uint64_t batchedCalls = drawGl(true, batched);
+    CSurface single, batched, batchedOne, reference;
+    const uint64_t singleCalls = drawGl(0, single);
+    const uint64_t batchedCalls = drawGl(kGlImageSlots, batched);
+    const uint64_t batchedOneCalls = drawGl(1, batchedOne);
     ASSERT_EQ(batched.GetWidth(), kWidth);
     ASSERT_EQ(single.GetWidth(), kWidth);
     {
@@ -228,6 +231,7 @@ TEST_F(GlBatch, BatchedFrameEqualsOneDrawPerLayerAndTheSoftwareReference) {
 
     // The same fragment computation in both forms: the same bytes.
     EXPECT_EQ(compare(batched, single, 0).largest, 0);
+    EXPECT_EQ(compare(batchedOne, single, 0).largest, 0);
     // Against the reference, each of the blends stacked on a pixel (up to a
     // dozen here) may round one step apart, so the differences add up beyond
     // the renderer tolerance in a few percent of the pixels; a quad drawn out
@@ -244,9 +248,12 @@ TEST_F(GlBatch, BatchedFrameEqualsOneDrawPerLayerAndTheSoftwareReference) {
     // target, blend and mask (the mode changes every five sprites or so).
     EXPECT_GE(singleCalls, 250u);
     EXPECT_LT(batchedCalls * 3, singleCalls) << batchedCalls << " of " << singleCalls;
+    EXPECT_LE(batchedCalls, batchedOneCalls);
+    EXPECT_LE(batchedOneCalls, singleCalls);
 }
 
-TEST_F(GlBatch, OneDrawCallForManySpritesOfAFewImages) {
+TEST_F(GlBatch, DrawCallsFollowRunsOfImages) {
+    ASSERT_TRUE(m_gl->Batch());
     CGlLayerFactory layers(m_gl);
     CGlSurfaceFactory surfaces(m_gl);
     std::vector<SurfacePtr> images;
@@ -270,8 +277,18 @@ TEST_F(GlBatch, OneDrawCallForManySpritesOfAFewImages) {
         m_gl->RenderEnd();
         return m_gl->DrawCalls() - before;
     };
+    // Eight images taken in turn: one call when a call may choose among
+    // eight, one call per sprite when it takes one image.
+    m_gl->Batch()->SetImageSlots(kGlImageSlots);
     EXPECT_EQ(frame(), 1u);
-    // A ninth image, on the last sprite, starts a second call.
+    m_gl->Batch()->SetImageSlots(1);
+    EXPECT_EQ(frame(), 500u);
+    // The images in runs: a call per run.
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->SetImage(images[i * 8 / 500]);
+    EXPECT_EQ(frame(), 8u);
+    // A ninth image on the last sprite starts one more call.
+    m_gl->Batch()->SetImageSlots(kGlImageSlots);
+    EXPECT_EQ(frame(), 1u);
     sprites.back()->SetImage(
         makeImage(surfaces, 16, 16, ISurface::PIXEL_32, disc(16, 16, 0xFFFFFF)));
     EXPECT_EQ(frame(), 2u);

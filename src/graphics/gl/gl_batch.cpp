@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace vantrel {
@@ -61,7 +62,7 @@ CGlBatch::~CGlBatch() {
 }
 
 bool CGlBatch::Build(std::string& error) {
-    if (!m_program.Build(error, true)) return false;
+    if (!m_programs[0].Build(error, 1) || !m_programs[1].Build(error, kGlImageSlots)) return false;
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_buffer);
     glBindVertexArray(m_vertexArray);
@@ -93,7 +94,7 @@ void CGlBatch::Add(const CTarget& target, Blend blend, unsigned image, unsigned 
     if (run && run->target == target && run->blend == blend && run->mask == mask) {
         for (int i = 0; i < run->imageCount && slot < 0; ++i)
             if (run->images[i] == image) slot = i;
-        if (slot < 0 && run->imageCount < kGlImageSlots) {
+        if (slot < 0 && run->imageCount < m_slots) {
             slot = run->imageCount++;
             run->images[slot] = image;
         }
@@ -119,6 +120,10 @@ bool CGlBatch::Uses(unsigned texture, unsigned framebuffer) const {
     return false;
 }
 
+void CGlBatch::SetImageSlots(int slots) {
+    m_slots = std::clamp(slots, 1, kGlImageSlots);
+}
+
 void CGlBatch::Discard() {
     m_quads.clear();
     m_runs.clear();
@@ -126,7 +131,6 @@ void CGlBatch::Discard() {
 
 void CGlBatch::Flush() {
     if (m_quads.empty()) return;
-    glUseProgram(m_program.program);
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_quads.size() * sizeof(CQuad)), m_quads.data(),
@@ -136,17 +140,28 @@ void CGlBatch::Flush() {
     // What is bound, so that each run changes only what differs from the one
     // before; nothing is known at the start.
     CTarget boundTarget{~0u, -1, -1};
+    const CGlProgram* boundProgram = nullptr;
+    CTarget programTarget[2];  // the target size each program was last given
     int boundBlend = -1;
     unsigned boundMask = ~0u;
     unsigned boundImages[kGlImageSlots];
     for (unsigned& b : boundImages) b = ~0u;
 
     for (const CRun& run : m_runs) {
+        const int form = run.imageCount == 1 ? 0 : 1;
+        const CGlProgram& program = m_programs[form];
+        if (&program != boundProgram) {
+            glUseProgram(program.program);
+            boundProgram = &program;
+        }
         if (!(run.target == boundTarget)) {
             glBindFramebuffer(GL_FRAMEBUFFER, run.target.framebuffer);
             glViewport(0, 0, run.target.width, run.target.height);
-            glUniform2f(m_program.uTarget, float(run.target.width), float(run.target.height));
             boundTarget = run.target;
+        }
+        if (!(programTarget[form] == run.target)) {
+            glUniform2f(program.uTarget, float(run.target.width), float(run.target.height));
+            programTarget[form] = run.target;
         }
         if (run.blend != boundBlend) {
             SetGlBlend(run.blend);

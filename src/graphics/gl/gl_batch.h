@@ -11,7 +11,8 @@ namespace vantrel {
 // Collects the layer quads of the OpenGL back end and draws them together.
 // Consecutive quads that go into the same target with the same blend and
 // mask share one instanced draw call, with up to kGlImageSlots different
-// images bound at once; all quads of a flush go up in one buffer. Quads are
+// images bound at once (a run of one image draws with a program that makes
+// no choice); all quads of a flush go up in one buffer. Quads are
 // drawn in the order they came, so overlapping layers blend exactly as one
 // draw call per layer would. Whatever else touches the GPU (a texture upload,
 // a clear, a read-back, presenting) flushes first.
@@ -60,6 +61,11 @@ class CGlBatch {
     bool Empty() const { return m_quads.empty(); }
     // Whether a collected quad reads the texture or draws into the framebuffer.
     bool Uses(unsigned texture, unsigned framebuffer) const;
+    // How many images one draw call may choose among (1 .. kGlImageSlots).
+    // A software rasteriser runs every branch of the choice for every
+    // fragment, so there one image per draw call draws faster.
+    void SetImageSlots(int slots);
+    int ImageSlots() const { return m_slots; }
     // Draw calls issued since construction.
     uint64_t DrawCalls() const { return m_drawCalls; }
 
@@ -75,12 +81,14 @@ class CGlBatch {
     };
     void pointAttributes(int first);
 
-    CGlProgram m_program;
+    // The program for runs of one image, and the one choosing among several.
+    CGlProgram m_programs[2];
     unsigned m_vertexArray = 0;
     unsigned m_buffer = 0;
     std::vector<CQuad> m_quads;
     std::vector<CRun> m_runs;
     uint64_t m_drawCalls = 0;
+    int m_slots = kGlImageSlots;
 };
 
 // Sets the fixed-function blend for a quad's blend settings.

@@ -90,11 +90,8 @@ vec4 maskTexel(ivec2 ip) { return texelFetch(uMask, ip, 0); }
 )";
 
 // The batched form's values come from the instance; flag bits as
-// CGlBatch::CQuad packs them. The image is on the unit its slot names; the
-// level is given, since the sampling runs in branches that differ between
-// fragments (the textures have one level, so it samples the same).
+// CGlBatch::CQuad packs them. The image samplers follow (batchedSampling).
 const char* kBatchedFragmentHead = R"(#version 330 core
-uniform sampler2D uImages[8];
 uniform sampler2D uMask;
 flat in ivec4 vPlace;
 flat in ivec4 vSteps;
@@ -116,30 +113,6 @@ flat in ivec3 vKey;
 #define qSlot ((vFlags >> 8) & 15)
 #define qOpacity vSizeOpacity.z
 #define qKey vKey
-vec4 imageLinear(vec2 uv) {
-    switch (qSlot) {
-        case 0: return textureLod(uImages[0], uv, 0.0);
-        case 1: return textureLod(uImages[1], uv, 0.0);
-        case 2: return textureLod(uImages[2], uv, 0.0);
-        case 3: return textureLod(uImages[3], uv, 0.0);
-        case 4: return textureLod(uImages[4], uv, 0.0);
-        case 5: return textureLod(uImages[5], uv, 0.0);
-        case 6: return textureLod(uImages[6], uv, 0.0);
-        default: return textureLod(uImages[7], uv, 0.0);
-    }
-}
-vec4 imageTexel(ivec2 ip) {
-    switch (qSlot) {
-        case 0: return texelFetch(uImages[0], ip, 0);
-        case 1: return texelFetch(uImages[1], ip, 0);
-        case 2: return texelFetch(uImages[2], ip, 0);
-        case 3: return texelFetch(uImages[3], ip, 0);
-        case 4: return texelFetch(uImages[4], ip, 0);
-        case 5: return texelFetch(uImages[5], ip, 0);
-        case 6: return texelFetch(uImages[6], ip, 0);
-        default: return texelFetch(uImages[7], ip, 0);
-    }
-}
 vec4 maskLinear(vec2 uv) { return textureLod(uMask, uv, 0.0); }
 vec4 maskTexel(ivec2 ip) { return texelFetch(uMask, ip, 0); }
 )";
@@ -202,9 +175,33 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* head, const char* body, std::string& error) {
+// The batched form's image samplers: the image is on the unit its slot
+// names. The level is given, since the sampling runs in branches that differ
+// between fragments (the textures have one level, so it samples the same).
+// One slot needs no choice: a software rasteriser runs every branch of a
+// choice for every fragment, so a one-image run draws cheaper without it.
+std::string batchedSampling(int slots) {
+    std::string text = "uniform sampler2D uImages[" + std::to_string(slots) + "];\n";
+    if (slots == 1) {
+        return text +
+               "vec4 imageLinear(vec2 uv) { return textureLod(uImages[0], uv, 0.0); }\n"
+               "vec4 imageTexel(ivec2 ip) { return texelFetch(uImages[0], ip, 0); }\n";
+    }
+    std::string linear = "vec4 imageLinear(vec2 uv) {\n    switch (qSlot) {\n";
+    std::string texel = "vec4 imageTexel(ivec2 ip) {\n    switch (qSlot) {\n";
+    for (int i = 0; i < slots; ++i) {
+        const std::string label =
+            i + 1 < slots ? "        case " + std::to_string(i) + ": " : "        default: ";
+        const std::string unit = "uImages[" + std::to_string(i) + "]";
+        linear += label + "return textureLod(" + unit + ", uv, 0.0);\n";
+        texel += label + "return texelFetch(" + unit + ", ip, 0);\n";
+    }
+    return text + linear + "    }\n}\n" + texel + "    }\n}\n";
+}
+
+GLuint compile(GLenum type, const std::string& head, const char* body, std::string& error) {
     GLuint shader = glCreateShader(type);
-    const char* parts[2] = {head, body ? body : ""};
+    const char* parts[2] = {head.c_str(), body ? body : ""};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -226,11 +223,14 @@ CGlProgram::~CGlProgram() {
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
 }
 
-bool CGlProgram::Build(std::string& error, bool batched) {
+bool CGlProgram::Build(std::string& error, int batchedSlots) {
+    const bool batched = batchedSlots > 0;
     GLuint vs =
         compile(GL_VERTEX_SHADER, batched ? kBatchedVertexShader : kVertexShader, nullptr, error);
     if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, batched ? kBatchedFragmentHead : kSingleFragmentHead,
+    GLuint fs = compile(GL_FRAGMENT_SHADER,
+                        batched ? kBatchedFragmentHead + batchedSampling(batchedSlots)
+                                : std::string(kSingleFragmentHead),
                         kFragmentBody, error);
     if (!fs) {
         glDeleteShader(vs);
@@ -256,7 +256,7 @@ bool CGlProgram::Build(std::string& error, bool batched) {
         glUseProgram(program);
         GLint units[kGlImageSlots];
         for (int i = 0; i < kGlImageSlots; ++i) units[i] = i;
-        glUniform1iv(glGetUniformLocation(program, "uImages"), kGlImageSlots, units);
+        glUniform1iv(glGetUniformLocation(program, "uImages"), batchedSlots, units);
         glUniform1i(uMask, kGlMaskUnit);
         return true;
     }

@@ -12,7 +12,7 @@ inline constexpr int kGlMaskUnit = kGlImageSlots;
 // A shader program of the OpenGL back end. The single form draws one layer
 // per draw call from uniforms, with an empty vertex array (the quad's corners
 // come from the vertex index). The batched form reads each layer's quad from
-// per-instance attributes (see CGlBatch) and picks its image among
+// per-instance attributes (see CGlBatch) and picks its image among up to
 // kGlImageSlots texture units; both share the fragment computation, so they
 // put the same pixels down.
 class CGlProgram {
@@ -22,8 +22,10 @@ class CGlProgram {
     CGlProgram(const CGlProgram&) = delete;
     CGlProgram& operator=(const CGlProgram&) = delete;
 
-    // Compiles and links; false with `error` filled on failure.
-    bool Build(std::string& error, bool batched = false);
+    // Compiles and links the single form, or with `batchedSlots` > 0 the
+    // batched form choosing among that many images (at most kGlImageSlots);
+    // false with `error` filled on failure.
+    bool Build(std::string& error, int batchedSlots = 0);
     void Use() const;
 
     unsigned program = 0;

@@ -11,6 +11,7 @@
 #include "debug/log.h"
 #include "graphics/gl/gl_batch.h"
 #include "graphics/gl/gl_program.h"
+#include "graphics/renderer_setup.h"
 
 namespace vantrel {
 
@@ -66,8 +67,6 @@ bool CGlRenderer::Init(SDL_Window* window) {
     std::string error;
     if (!m_program->Build(error)) return Fail(error);
     m_singleDrawCalls = 0;
-    const char* batching = std::getenv("VANTREL_GL_BATCH");
-    if (!batching || std::strcmp(batching, "0") != 0) SetBatching(true);
     m_backBuffer = std::make_unique<CGlSurface>(m_context);
     if (m_backBuffer->Init(width, height, ISurface::PIXEL_32, ISurface::FLAG_RENDER_TARGET)) {
         return Fail("no back buffer");
@@ -79,6 +78,8 @@ bool CGlRenderer::Init(SDL_Window* window) {
     const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     log(3, "graphics: OpenGL %s on %s", version ? version : "?", device ? device : "?");
     m_device = device ? device : "";
+    const char* batching = std::getenv("VANTREL_GL_BATCH");
+    SetBatching(!batching || std::strcmp(batching, "0") != 0);
     m_target = nullptr;
     BindTarget();
     return false;
@@ -111,21 +112,20 @@ bool CGlRenderer::ChangeMode(SDL_Window* window, int pixelBits, bool /*windowed*
 }
 
 bool CGlRenderer::SetBatching(bool on) {
-    if (!on) {
-        FlushBatch();
-        if (m_batch) m_singleDrawCalls += m_batch->DrawCalls();
-        m_batch.reset();
-        return true;
-    }
-    if (m_batch) return true;
+    FlushBatch();
+    m_batching = on;
+    if (!on || m_batch) return true;
     if (!m_context) return false;
     auto batch = std::make_unique<CGlBatch>();
     std::string error;
     if (!batch->Build(error)) {
         // Layers still draw, one draw call each.
         log(0, "graphics: OpenGL: %s", error.c_str());
+        m_batching = false;
         return false;
     }
+    // On a software rasteriser one image per draw call (see SetImageSlots).
+    if (IsSoftwareRasteriserName(m_device.c_str())) batch->SetImageSlots(1);
     m_batch = std::move(batch);
     return true;
 }

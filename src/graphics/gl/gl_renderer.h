@@ -49,7 +49,7 @@ class CGlRenderer : public IGraphicRenderer {
     CGlProgram* Program() const { return m_program.get(); }
     // The quad collector layers draw through, or null when layers draw one
     // draw call each (VANTREL_GL_BATCH=0 at Init, or SetBatching(false)).
-    CGlBatch* Batch() const { return m_batch.get(); }
+    CGlBatch* Batch() const { return m_batching ? m_batch.get() : nullptr; }
     // Switches batching on or off (what was collected is drawn first). True
     // when the state asked for is in force.
     bool SetBatching(bool on);
@@ -77,7 +77,8 @@ class CGlRenderer : public IGraphicRenderer {
     std::shared_ptr<CGlContext> m_context;
     std::unique_ptr<CGlSurface> m_backBuffer;
     std::unique_ptr<CGlProgram> m_program;
-    std::unique_ptr<CGlBatch> m_batch;
+    std::unique_ptr<CGlBatch> m_batch;  // built on first use, kept while switched off
+    bool m_batching = false;
     uint64_t m_singleDrawCalls = 0;
     ISurface* m_target = nullptr;  // null: the back buffer
     int m_width = 0;
