@@ -252,7 +252,7 @@ TEST_F(GlBatch, BatchedFrameEqualsOneDrawPerLayerAndTheSoftwareReference) {
     EXPECT_LE(batchedOneCalls, singleCalls);
 }
 
-TEST_F(GlBatch, DrawCallsFollowRunsOfImages) {
+TEST_F(GlBatch, DrawCallsFollowImagesAndOverlaps) {
     ASSERT_TRUE(m_gl->Batch());
     CGlLayerFactory layers(m_gl);
     CGlSurfaceFactory surfaces(m_gl);
@@ -260,16 +260,18 @@ TEST_F(GlBatch, DrawCallsFollowRunsOfImages) {
     for (int i = 0; i < 8; ++i)
         images.push_back(makeImage(surfaces, 16, 16, ISurface::PIXEL_32,
                                    disc(16, 16, 0x102030u * uint32_t(i + 1))));
+    // 60 sprites, eight images taken in turn, each in a 32-pixel cell of its own.
     std::vector<LayerPtr> sprites;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 60; ++i) {
         auto layer = layers.Create();
         layer->SetImage(images[i % images.size()]);
-        layer->SetLeft(i % 300);
-        layer->SetTop(i % 200);
-        layer->SetAlpha(128 + i % 128);
+        layer->SetLeft(32 * (i % 10) + 4);
+        layer->SetTop(32 * (i / 10) + 4);
+        layer->SetAlpha(128 + i);
         sprites.push_back(layer);
     }
-    auto frame = [&] {
+    auto frame = [&](int slots) {
+        m_gl->Batch()->SetImageSlots(slots);
         const uint64_t before = m_gl->DrawCalls();
         m_gl->RenderStart();
         m_gl->Clear();
@@ -277,21 +279,22 @@ TEST_F(GlBatch, DrawCallsFollowRunsOfImages) {
         m_gl->RenderEnd();
         return m_gl->DrawCalls() - before;
     };
-    // Eight images taken in turn: one call when a call may choose among
-    // eight, one call per sprite when it takes one image.
-    m_gl->Batch()->SetImageSlots(kGlImageSlots);
-    EXPECT_EQ(frame(), 1u);
-    m_gl->Batch()->SetImageSlots(1);
-    EXPECT_EQ(frame(), 500u);
-    // The images in runs: a call per run.
-    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->SetImage(images[i * 8 / 500]);
-    EXPECT_EQ(frame(), 8u);
-    // A ninth image on the last sprite starts one more call.
-    m_gl->Batch()->SetImageSlots(kGlImageSlots);
-    EXPECT_EQ(frame(), 1u);
-    sprites.back()->SetImage(
-        makeImage(surfaces, 16, 16, ISurface::PIXEL_32, disc(16, 16, 0xFFFFFF)));
-    EXPECT_EQ(frame(), 2u);
+    // Apart: one call choosing among eight images, or one call per image.
+    EXPECT_EQ(frame(kGlImageSlots), 1u);
+    EXPECT_EQ(frame(1), 8u);
+    // A ninth image: one more call.
+    SurfacePtr ninth = makeImage(surfaces, 16, 16, ISurface::PIXEL_32, disc(16, 16, 0xFFFFFF));
+    sprites.back()->SetImage(ninth);
+    EXPECT_EQ(frame(kGlImageSlots), 2u);
+    EXPECT_EQ(frame(1), 9u);
+    // All in one place: the order of drawing holds, so one image per call
+    // means a call per sprite.
+    for (const LayerPtr& l : sprites) {
+        l->SetLeft(100);
+        l->SetTop(100);
+    }
+    EXPECT_EQ(frame(1), 60u);
+    EXPECT_EQ(frame(kGlImageSlots), 2u);
 }
 
 }  // namespace

@@ -88,25 +88,55 @@ void CGlBatch::pointAttributes(int first) {
     }
 }
 
+void CGlBatch::resetGrid(const CTarget& target) {
+    m_gridColumns = std::max(1, (target.width + kCell - 1) / kCell);
+    m_gridRows = std::max(1, (target.height + kCell - 1) / kCell);
+    m_grid.assign(size_t(m_gridColumns) * size_t(m_gridRows), -1);
+}
+
+int CGlBatch::slotIn(CRun& run, unsigned image) const {
+    for (int i = 0; i < run.imageCount; ++i)
+        if (run.images[i] == image) return i;
+    if (run.imageCount >= m_slots) return -1;
+    run.images[run.imageCount] = image;
+    return run.imageCount++;
+}
+
 void CGlBatch::Add(const CTarget& target, Blend blend, unsigned image, unsigned mask, CQuad quad) {
-    CRun* run = m_runs.empty() ? nullptr : &m_runs.back();
-    int slot = -1;
-    if (run && run->target == target && run->blend == blend && run->mask == mask) {
-        for (int i = 0; i < run->imageCount && slot < 0; ++i)
-            if (run->images[i] == image) slot = i;
-        if (slot < 0 && run->imageCount < m_slots) {
-            slot = run->imageCount++;
-            run->images[slot] = image;
-        }
+    if (m_runs.empty() || !(m_runs.back().target == target)) {
+        m_firstOpenRun = int(m_runs.size());
+        resetGrid(target);
     }
-    if (slot < 0) {
-        m_runs.push_back(CRun{target, blend, mask, {image}, 1, int(m_quads.size()), 0});
-        run = &m_runs.back();
+    // The cells the quad covers, and the last run drawn in any of them: the
+    // quad must be drawn after that run.
+    const int x0 = std::clamp(int(quad.rect[0]) / kCell, 0, m_gridColumns - 1);
+    const int y0 = std::clamp(int(quad.rect[1]) / kCell, 0, m_gridRows - 1);
+    const int x1 = std::clamp((int(quad.rect[2]) - 1) / kCell, x0, m_gridColumns - 1);
+    const int y1 = std::clamp((int(quad.rect[3]) - 1) / kCell, y0, m_gridRows - 1);
+    int latest = m_firstOpenRun;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            latest = std::max(latest, m_grid[size_t(y) * m_gridColumns + x]);
+    latest = std::max(latest, int(m_runs.size()) - kLookBack);
+
+    int chosen = -1, slot = -1;
+    for (int r = int(m_runs.size()) - 1; r >= latest && chosen < 0; --r) {
+        CRun& run = m_runs[size_t(r)];
+        if (run.blend != blend || run.mask != mask) continue;
+        slot = slotIn(run, image);
+        if (slot >= 0) chosen = r;
+    }
+    if (chosen < 0) {
+        chosen = int(m_runs.size());
+        m_runs.push_back(CRun{target, blend, mask, {image}, 1, 0, 0});
         slot = 0;
     }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) m_grid[size_t(y) * m_gridColumns + x] = chosen;
     quad.flags |= slot << 8;
     m_quads.push_back(quad);
-    ++run->count;
+    m_quadRuns.push_back(chosen);
+    ++m_runs[size_t(chosen)].count;
 }
 
 bool CGlBatch::Uses(unsigned texture, unsigned framebuffer) const {
@@ -126,6 +156,7 @@ void CGlBatch::SetImageSlots(int slots) {
 
 void CGlBatch::Discard() {
     m_quads.clear();
+    m_quadRuns.clear();
     m_runs.clear();
 }
 
@@ -133,7 +164,20 @@ void CGlBatch::Flush() {
     if (m_quads.empty()) return;
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_quads.size() * sizeof(CQuad)), m_quads.data(),
+    // The quads run by run (each run keeps the order its quads came in).
+    int first = 0;
+    for (CRun& run : m_runs) {
+        run.first = first;
+        first += run.count;
+    }
+    m_ordered.resize(m_quads.size());
+    {
+        std::vector<int> next(m_runs.size());
+        for (size_t r = 0; r < m_runs.size(); ++r) next[r] = m_runs[r].first;
+        for (size_t i = 0; i < m_quads.size(); ++i)
+            m_ordered[size_t(next[size_t(m_quadRuns[i])]++)] = m_quads[i];
+    }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_ordered.size() * sizeof(CQuad)), m_ordered.data(),
                  GL_STREAM_DRAW);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
@@ -184,8 +228,7 @@ void CGlBatch::Flush() {
     }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
-    m_quads.clear();
-    m_runs.clear();
+    Discard();
 }
 
 }  // namespace vantrel

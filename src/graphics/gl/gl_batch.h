@@ -9,13 +9,16 @@
 namespace vantrel {
 
 // Collects the layer quads of the OpenGL back end and draws them together.
-// Consecutive quads that go into the same target with the same blend and
-// mask share one instanced draw call, with up to kGlImageSlots different
-// images bound at once (a run of one image draws with a program that makes
-// no choice); all quads of a flush go up in one buffer. Quads are
-// drawn in the order they came, so overlapping layers blend exactly as one
-// draw call per layer would. Whatever else touches the GPU (a texture upload,
-// a clear, a read-back, presenting) flushes first.
+// Quads that go into the same target with the same blend and mask share one
+// instanced draw call (a run), with up to kGlImageSlots different images
+// bound at once (a run of one image draws with a program that makes no
+// choice); all quads of a flush go up in one buffer. A quad joins the run
+// before it, or an earlier run when no run after that one has drawn where the
+// quad draws (on a grid of kGlBatchCell-pixel cells): so every pixel still
+// receives its quads in the order they came, and overlapping layers blend
+// exactly as one draw call per layer would, while layers that do not overlap
+// are sorted into fewer draw calls. Whatever else touches the GPU (a texture
+// upload, a clear, a read-back, presenting) flushes first.
 class CGlBatch {
   public:
     // Blend settings of a quad: the plain copy (blending off) or the layer
@@ -76,17 +79,33 @@ class CGlBatch {
         unsigned mask;
         unsigned images[kGlImageSlots];
         int imageCount;
-        int first;
+        int first;  // set by Flush
         int count;
     };
+    // Side of a cell of the grid that records the last run drawn there, and
+    // how many runs back a quad looks for one to join.
+    static constexpr int kCell = 32;
+    static constexpr int kLookBack = 16;
+
     void pointAttributes(int first);
+    // Starts the grid anew for a target.
+    void resetGrid(const CTarget& target);
+    // The image slot of `image` in the run, taking a free one; -1 if full.
+    int slotIn(CRun& run, unsigned image) const;
 
     // The program for runs of one image, and the one choosing among several.
     CGlProgram m_programs[2];
     unsigned m_vertexArray = 0;
     unsigned m_buffer = 0;
-    std::vector<CQuad> m_quads;
+    std::vector<CQuad> m_quads;    // in the order they came
+    std::vector<int> m_quadRuns;   // the run of each quad
+    std::vector<CQuad> m_ordered;  // the quads run by run, as uploaded
     std::vector<CRun> m_runs;
+    // Runs before this one belong to another target and are not joined.
+    int m_firstOpenRun = 0;
+    // The last run drawn in each cell of the current target (-1: none).
+    std::vector<int> m_grid;
+    int m_gridColumns = 0, m_gridRows = 0;
     uint64_t m_drawCalls = 0;
     int m_slots = kGlImageSlots;
 };
