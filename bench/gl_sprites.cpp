@@ -147,17 +147,23 @@ struct Series {
     }
 };
 
-// Runs the two ways in alternating blocks (after one warm-up block each)
-// and returns their samples.
+// Runs the two ways in alternating blocks (after one warm-up block each),
+// `rounds` blocks of each, the first of a pair taking turns, and returns
+// their samples.
 void alternate(const std::function<Sample()>& a, const std::function<Sample()>& b, Series& sa,
-               Series& sb) {
+               Series& sb, int rounds = kRounds) {
     for (int i = 0; i < kBlock; ++i) {
         a();
         b();
     }
-    for (int round = 0; round < kRounds; ++round) {
-        for (int i = 0; i < kBlock; ++i) sa.add(a());
-        for (int i = 0; i < kBlock; ++i) sb.add(b());
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            for (int i = 0; i < kBlock; ++i) sa.add(a());
+            for (int i = 0; i < kBlock; ++i) sb.add(b());
+        } else {
+            for (int i = 0; i < kBlock; ++i) sb.add(b());
+            for (int i = 0; i < kBlock; ++i) sa.add(a());
+        }
     }
 }
 
@@ -289,7 +295,8 @@ void BM_DefaultBackEnd(benchmark::State& state) {
             };
         };
         Series chosen, software;
-        for (auto _ : state) alternate(frameOf(0), frameOf(1), chosen, software);
+        // The frames are short: more of them.
+        for (auto _ : state) alternate(frameOf(0), frameOf(1), chosen, software, 5 * kRounds);
         const double wall0 = median(chosen.wall), wall1 = median(software.wall);
         const double cpu0 = median(chosen.cpu), cpu1 = median(software.cpu);
         state.counters["wall_ms_default"] = wall0;
@@ -298,13 +305,13 @@ void BM_DefaultBackEnd(benchmark::State& state) {
         state.counters["cpu_ms_default"] = cpu0;
         state.counters["cpu_ms_software"] = cpu1;
         std::printf(
-            "Default back end (%s%s%s) against the software compositor, medians of %d frames "
+            "Default back end (%s%s%s) against the software compositor, medians of %zu frames "
             "each:\n"
             "  default:  CPU %.2f ms, wall %.2f ms\n"
             "  software: CPU %.2f ms, wall %.2f ms\n"
             "  default / software: wall %.2fx\n",
             stages[0]->GetRenderer()->GetRenderer()->GetName(), gl ? " on " : "",
-            gl ? gl->GetDeviceName().c_str() : "", kRounds * kBlock, cpu0, wall0, cpu1, wall1,
+            gl ? gl->GetDeviceName().c_str() : "", chosen.wall.size(), cpu0, wall0, cpu1, wall1,
             wall0 / wall1);
         for (auto& s : stages) s.reset();
     }
