@@ -35,6 +35,7 @@ void CGlSurface::Release() {
     m_texture = 0;
     m_textureWidth = 0;
     m_textureHeight = 0;
+    m_texturePixelBits = -1;
 }
 
 bool CGlSurface::Init(int width, int height, int pixelBits, unsigned flags) {
