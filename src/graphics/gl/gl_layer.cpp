@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/gl/gl_batch.h"
 #include "graphics/gl/gl_program.h"
 #include "graphics/gl/gl_renderer.h"
 #include "graphics/software/blend.h"
@@ -26,32 +27,6 @@ bool CGlLayer::MaskUsable(const ISurface& mask) const {
     }
     return mask.GetWidth() == image->GetWidth() && mask.GetHeight() == image->GetHeight();
 }
-
-namespace {
-void setBlend(int mode, bool opaqueCopy) {
-    if (opaqueCopy) {
-        glDisable(GL_BLEND);
-        return;
-    }
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    // The destination's fourth byte is kept by every blend.
-    switch (mode) {
-        case LAYER_MODE_ADD:
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            break;
-        case LAYER_MODE_MULTIPLY:
-            glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
-            break;
-        case LAYER_MODE_SCREEN:
-            glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE);
-            break;
-        default:
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-            break;
-    }
-}
-}  // namespace
 
 void CGlLayer::Draw(const CMatrix2D& matrix, float opacity, int flags) {
     ISurface* targetSurface = m_gl ? m_gl->GetRenderTarget() : nullptr;
@@ -109,35 +84,79 @@ void CGlLayer::Draw(const CMatrix2D& matrix, float opacity, int flags) {
         stepY[1] = ToFixed(inv.d);
     }
 
+    CGlBatch::CQuad q;
+    q.rect[0] = float(drawn.GetLeft());
+    q.rect[1] = float(drawn.GetTop());
+    q.rect[2] = float(drawn.GetRight() + 1);
+    q.rect[3] = float(drawn.GetBottom() + 1);
+    q.origin[0] = bounds.GetLeft();
+    q.origin[1] = bounds.GetTop();
+    for (int i = 0; i < 2; ++i) {
+        q.start[i] = start[i];
+        q.stepX[i] = stepX[i];
+        q.stepY[i] = stepY[i];
+    }
+    q.area[0] = area.GetLeft();
+    q.area[1] = area.GetTop();
+    q.area[2] = area.GetLeft() + area.GetWidth();
+    q.area[3] = area.GetTop() + area.GetHeight();
+    q.texSize[0] = float(image->GetTextureWidth());
+    q.texSize[1] = float(image->GetTextureHeight());
+    const int maskMode = mask ? (mask->GetPixelBits() == ISurface::PIXEL_32 ? 2 : 1) : 0;
+    const bool opaqueSource = !useImage && image->GetPixelBits() == ISurface::PIXEL_24;
+    q.flags = (matrix.IsTranslation() ? 0 : 1) | maskMode << 1 | drawMode << 3 |
+              (hasAlpha ? 1 : 0) << 6 | (opaqueSource ? 1 : 0) << 7;
+    q.key = int32_t(GetColorKey() & 0xFFFFFF);
+    q.opacity = float(o) / 255.0f;
+    CGlBatch::Blend blend = CGlBatch::BLEND_NORMAL;
+    if (opaqueCopy) {
+        blend = CGlBatch::BLEND_COPY;
+    } else if (drawMode == LAYER_MODE_ADD) {
+        blend = CGlBatch::BLEND_ADD;
+    } else if (drawMode == LAYER_MODE_MULTIPLY) {
+        blend = CGlBatch::BLEND_MULTIPLY;
+    } else if (drawMode == LAYER_MODE_SCREEN) {
+        blend = CGlBatch::BLEND_SCREEN;
+    }
+
+    if (CGlBatch* batch = m_gl->Batch()) {
+        batch->Add({target->Framebuffer(), target->GetWidth(), target->GetHeight()}, blend, texture,
+                   maskTexture, q);
+        return;
+    }
+    drawSingle(*target, texture, maskTexture, q, blend);
+}
+
+// One draw call for this layer alone, its values in uniforms.
+void CGlLayer::drawSingle(CGlSurface& target, unsigned texture, unsigned maskTexture,
+                          const CGlBatch::CQuad& q, int blend) {
     CGlProgram& p = *m_gl->Program();
     p.Use();
-    glBindFramebuffer(GL_FRAMEBUFFER, target->Framebuffer());
-    glViewport(0, 0, target->GetWidth(), target->GetHeight());
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
+    glViewport(0, 0, target.GetWidth(), target.GetHeight());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, maskTexture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform2f(p.uTarget, float(target->GetWidth()), float(target->GetHeight()));
-    glUniform4f(p.uRect, float(drawn.GetLeft()), float(drawn.GetTop()), float(drawn.GetRight() + 1),
-                float(drawn.GetBottom() + 1));
-    glUniform2i(p.uOrigin, bounds.GetLeft(), bounds.GetTop());
-    glUniform2i(p.uStart, start[0], start[1]);
-    glUniform2i(p.uStepX, stepX[0], stepX[1]);
-    glUniform2i(p.uStepY, stepY[0], stepY[1]);
-    glUniform4i(p.uArea, area.GetLeft(), area.GetTop(), area.GetLeft() + area.GetWidth(),
-                area.GetTop() + area.GetHeight());
-    glUniform2f(p.uTexSize, float(image->GetTextureWidth()), float(image->GetTextureHeight()));
-    glUniform1i(p.uBilinear, matrix.IsTranslation() ? 0 : 1);
-    glUniform1i(p.uMaskMode, mask ? (mask->GetPixelBits() == ISurface::PIXEL_32 ? 2 : 1) : 0);
-    glUniform1i(p.uMode, drawMode);
-    glUniform1i(p.uHasAlpha, hasAlpha ? 1 : 0);
-    glUniform1i(p.uOpaque, !useImage && image->GetPixelBits() == ISurface::PIXEL_24 ? 1 : 0);
-    glUniform1f(p.uOpacity, float(o) / 255.0f);
-    const uint32_t key = GetColorKey();
-    glUniform3i(p.uKey, int((key >> 16) & 0xFF), int((key >> 8) & 0xFF), int(key & 0xFF));
-    setBlend(drawMode, opaqueCopy);
+    glUniform2f(p.uTarget, float(target.GetWidth()), float(target.GetHeight()));
+    glUniform4f(p.uRect, q.rect[0], q.rect[1], q.rect[2], q.rect[3]);
+    glUniform2i(p.uOrigin, q.origin[0], q.origin[1]);
+    glUniform2i(p.uStart, q.start[0], q.start[1]);
+    glUniform2i(p.uStepX, q.stepX[0], q.stepX[1]);
+    glUniform2i(p.uStepY, q.stepY[0], q.stepY[1]);
+    glUniform4i(p.uArea, q.area[0], q.area[1], q.area[2], q.area[3]);
+    glUniform2f(p.uTexSize, q.texSize[0], q.texSize[1]);
+    glUniform1i(p.uBilinear, q.flags & 1);
+    glUniform1i(p.uMaskMode, (q.flags >> 1) & 3);
+    glUniform1i(p.uMode, (q.flags >> 3) & 7);
+    glUniform1i(p.uHasAlpha, (q.flags >> 6) & 1);
+    glUniform1i(p.uOpaque, (q.flags >> 7) & 1);
+    glUniform1f(p.uOpacity, q.opacity);
+    glUniform3i(p.uKey, (q.key >> 16) & 0xFF, (q.key >> 8) & 0xFF, q.key & 0xFF);
+    SetGlBlend(CGlBatch::Blend(blend));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    m_gl->CountDrawCall();
     m_gl->BindTarget();
 }
 

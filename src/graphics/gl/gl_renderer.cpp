@@ -4,11 +4,14 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "debug/log.h"
+#include "graphics/gl/gl_batch.h"
 #include "graphics/gl/gl_program.h"
+#include "graphics/renderer_setup.h"
 
 namespace vantrel {
 
@@ -19,6 +22,8 @@ CGlRenderer::~CGlRenderer() {
 }
 
 void CGlRenderer::Shutdown() {
+    if (m_batch) m_batch->Discard();
+    m_batch.reset();
     m_backBuffer.reset();
     m_program.reset();
     if (m_context) m_context->renderer = nullptr;
@@ -61,6 +66,7 @@ bool CGlRenderer::Init(SDL_Window* window) {
     m_program = std::make_unique<CGlProgram>();
     std::string error;
     if (!m_program->Build(error)) return Fail(error);
+    m_singleDrawCalls = 0;
     m_backBuffer = std::make_unique<CGlSurface>(m_context);
     if (m_backBuffer->Init(width, height, ISurface::PIXEL_32, ISurface::FLAG_RENDER_TARGET)) {
         return Fail("no back buffer");
@@ -72,6 +78,8 @@ bool CGlRenderer::Init(SDL_Window* window) {
     const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     log(3, "graphics: OpenGL %s on %s", version ? version : "?", device ? device : "?");
     m_device = device ? device : "";
+    const char* batching = std::getenv("VANTREL_GL_BATCH");
+    SetBatching(!batching || std::strcmp(batching, "0") != 0);
     m_target = nullptr;
     BindTarget();
     return false;
@@ -84,6 +92,7 @@ bool CGlRenderer::ChangeMode(SDL_Window* window, int pixelBits, bool /*windowed*
         return true;
     }
     if (!m_context || !window) return true;
+    FlushBatch();
     m_window = window;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
@@ -100,6 +109,39 @@ bool CGlRenderer::ChangeMode(SDL_Window* window, int pixelBits, bool /*windowed*
     m_target = nullptr;
     BindTarget();
     return false;
+}
+
+bool CGlRenderer::SetBatching(bool on) {
+    FlushBatch();
+    m_batching = on;
+    if (!on || m_batch) return true;
+    if (!m_context) return false;
+    auto batch = std::make_unique<CGlBatch>();
+    std::string error;
+    if (!batch->Build(error)) {
+        // Layers still draw, one draw call each.
+        log(0, "graphics: OpenGL: %s", error.c_str());
+        m_batching = false;
+        return false;
+    }
+    // On a software rasteriser one image per draw call (see SetImageSlots).
+    if (IsSoftwareRasteriserName(m_device.c_str())) batch->SetImageSlots(1);
+    m_batch = std::move(batch);
+    return true;
+}
+
+void CGlRenderer::FlushBatch() {
+    if (!m_batch || m_batch->Empty()) return;
+    m_batch->Flush();
+    BindTarget();
+}
+
+void CGlRenderer::FlushBatchFor(unsigned texture, unsigned framebuffer) {
+    if (m_batch && m_batch->Uses(texture, framebuffer)) FlushBatch();
+}
+
+uint64_t CGlRenderer::DrawCalls() const {
+    return m_singleDrawCalls + (m_batch ? m_batch->DrawCalls() : 0);
 }
 
 ISurface* CGlRenderer::GetRenderTarget() {
@@ -138,6 +180,7 @@ void CGlRenderer::RenderStart() {
 
 void CGlRenderer::RenderEnd() {
     if (!m_backBuffer) return;
+    FlushBatch();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
@@ -164,6 +207,7 @@ void CGlRenderer::Clear() {
 void CGlRenderer::Capture(ISurface* surface) {
     if (!surface || !m_backBuffer) return;
     if (surface->Init(m_width, m_height, ISurface::PIXEL_24, 0)) return;
+    FlushBatch();
     std::vector<uint8_t> pixels(size_t(m_width) * size_t(m_height) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "graphics/gl/gl_batch.h"
 #include "graphics/gl/gl_context.h"
 #include "graphics/gl/gl_surface.h"
 #include "graphics/layer/layer.h"
@@ -45,6 +47,22 @@ class CGlRenderer : public IGraphicRenderer {
     // The context surfaces are created with (null before a successful Init).
     const std::shared_ptr<CGlContext>& Context() const { return m_context; }
     CGlProgram* Program() const { return m_program.get(); }
+    // The quad collector layers draw through, or null when layers draw one
+    // draw call each (VANTREL_GL_BATCH=0 at Init, or SetBatching(false)).
+    CGlBatch* Batch() const { return m_batching ? m_batch.get() : nullptr; }
+    // Switches batching on or off (what was collected is drawn first). True
+    // when the state asked for is in force.
+    bool SetBatching(bool on);
+    // Draws what layers have handed to the batch; called before anything
+    // else that touches the GPU (uploads, clears, read-backs, presenting).
+    void FlushBatch();
+    // Flushes only when a collected quad reads the texture or draws into the
+    // framebuffer (0: neither), so that changing them keeps the order.
+    void FlushBatchFor(unsigned texture, unsigned framebuffer);
+    // Draw calls issued for layers since Init (for measurements).
+    uint64_t DrawCalls() const;
+    // Counts a draw call made outside the batch.
+    void CountDrawCall() { ++m_singleDrawCalls; }
     // Binds the framebuffer of the current target and sets the viewport.
     void BindTarget();
     // Size of the current target.
@@ -59,6 +77,9 @@ class CGlRenderer : public IGraphicRenderer {
     std::shared_ptr<CGlContext> m_context;
     std::unique_ptr<CGlSurface> m_backBuffer;
     std::unique_ptr<CGlProgram> m_program;
+    std::unique_ptr<CGlBatch> m_batch;  // built on first use, kept while switched off
+    bool m_batching = false;
+    uint64_t m_singleDrawCalls = 0;
     ISurface* m_target = nullptr;  // null: the back buffer
     int m_width = 0;
     int m_height = 0;
@@ -91,6 +112,9 @@ class CGlLayer : public CLayer {
     bool MaskUsable(const ISurface& mask) const override;
 
   private:
+    void drawSingle(CGlSurface& target, unsigned texture, unsigned maskTexture,
+                    const CGlBatch::CQuad& quad, int blend);
+
     std::shared_ptr<CGlRenderer> m_gl;
 };
 

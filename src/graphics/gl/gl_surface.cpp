@@ -20,12 +20,22 @@ CGlSurface::~CGlSurface() {
     Release();
 }
 
+void CGlSurface::flushPending() {
+    if (m_context && m_context->renderer && (m_texture || m_framebuffer))
+        m_context->renderer->FlushBatchFor(m_texture, m_framebuffer);
+}
+
 void CGlSurface::Release() {
     if (!m_context || !m_context->context) return;
+    // Quads waiting to be drawn may read this texture or draw into it.
+    flushPending();
     if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
     if (m_texture) glDeleteTextures(1, &m_texture);
     m_framebuffer = 0;
     m_texture = 0;
+    m_textureWidth = 0;
+    m_textureHeight = 0;
+    m_texturePixelBits = -1;
 }
 
 bool CGlSurface::Init(int width, int height, int pixelBits, unsigned flags) {
@@ -86,6 +96,7 @@ uint32_t CGlSurface::GetPixel(const IPoint& point) const {
 void CGlSurface::ClearTarget(uint32_t value) {
     MarkSceneChanged();
     if (!m_framebuffer) return;
+    flushPending();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
@@ -133,12 +144,25 @@ unsigned CGlSurface::Texture() {
         m_dirty = true;
     }
     if (m_dirty) {
+        // Quads already collected must draw with the pixels they saw.
+        flushPending();
         glBindTexture(GL_TEXTURE_2D, m_texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         const bool grey = m_pixelBits == PIXEL_8;
-        glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, m_width, m_height, 0,
-                     grey ? GL_RED : GL_BGRA, GL_UNSIGNED_BYTE, m_pixels.get());
+        const GLenum format = grey ? GL_RED : GL_BGRA;
+        if (m_textureWidth == m_width && m_textureHeight == m_height &&
+            m_texturePixelBits == m_pixelBits) {
+            // Same size and format: new pixels into the texture it has.
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, format, GL_UNSIGNED_BYTE,
+                            m_pixels.get());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, m_width, m_height, 0, format,
+                         GL_UNSIGNED_BYTE, m_pixels.get());
+            m_textureWidth = m_width;
+            m_textureHeight = m_height;
+            m_texturePixelBits = m_pixelBits;
+        }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         m_dirty = false;
     }

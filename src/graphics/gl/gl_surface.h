@@ -43,11 +43,16 @@ class CGlSurface : public CSurface {
 
   private:
     void Release();
+    // Draws the quads the renderer has collected when one of them reads this
+    // surface's texture or draws into it.
+    void flushPending();
 
     std::shared_ptr<CGlContext> m_context;
     unsigned m_texture = 0;
     unsigned m_framebuffer = 0;
     bool m_dirty = true;
+    // Size and format of the texture's storage (0 before the first upload).
+    int m_textureWidth = 0, m_textureHeight = 0, m_texturePixelBits = -1;
 };
 
 }  // namespace vantrel
