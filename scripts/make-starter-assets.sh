@@ -17,5 +17,6 @@ fi
 if [ ! -x build/bin/vantrel-demo-art ] || [ ! -x build/bin/vantrel-demo-music ]; then
   bash scripts/build.sh --target vantrel-demo-art --target vantrel-demo-music >/dev/null
 fi
-build/bin/vantrel-demo-art "$game/image" bg_title bg_day bg_evening message_frame glyph rule_sweep
+build/bin/vantrel-demo-art "$game/image" bg_title bg_day bg_evening message_frame glyph rule_sweep \
+  slider_track slider_knob
 build/bin/vantrel-demo-music "$game/sound" title_a title_b scene click voice

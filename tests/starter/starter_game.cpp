@@ -18,9 +18,9 @@ StarterGame::StarterGame() {
     fs::remove_all(m_game.path() / "image");
     fs::remove_all(m_game.path() / "sound");
     // The same part of the kit as scripts/make-starter-assets.sh.
-    const ProcessResult art =
-        runProcess({builtProgram("vantrel-demo-art"), (m_game.path() / "image").string(),
-                    "bg_title", "bg_day", "bg_evening", "message_frame", "glyph", "rule_sweep"});
+    const ProcessResult art = runProcess(
+        {builtProgram("vantrel-demo-art"), (m_game.path() / "image").string(), "bg_title", "bg_day",
+         "bg_evening", "message_frame", "glyph", "rule_sweep", "slider_track", "slider_knob"});
     EXPECT_EQ(art.exitCode, 0) << art.output;
     const ProcessResult music =
         runProcess({builtProgram("vantrel-demo-music"), (m_game.path() / "sound").string(),
@@ -36,9 +36,9 @@ StarterGame::Run StarterGame::play(const std::string& input, const std::vector<i
     fs::remove_all(run.shots);
     std::string shots;
     for (int frame : shotFrames) shots += (shots.empty() ? "" : ",") + std::to_string(frame);
-    const std::vector<std::string> args{
-        "-headless", "-input", inputPath.string(), "-frames",         std::to_string(frameLimit),
-        "-shot",     shots,    "-shotdir",         run.shots.string()};
+    std::vector<std::string> args{"-headless", "-input", inputPath.string(), "-frames",
+                                  std::to_string(frameLimit)};
+    if (!shots.empty()) args.insert(args.end(), {"-shot", shots, "-shotdir", run.shots.string()});
     const std::map<std::string, std::optional<std::string>> environment{
         {"XDG_DATA_HOME", (m_data.path() / "data").string()},
         {"DISPLAY", std::nullopt},

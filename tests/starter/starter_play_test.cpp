@@ -1,7 +1,7 @@
 // The starter game as an author gets it: every scenario checks clean, and
 // the game plays headless through every screen to its end with an empty
-// log, showing the golden frames; a second run of the same copy remembers
-// the choice and loads the slot the first run saved.
+// log, showing the golden frames; later runs of the same copy remember the
+// choice, the settings and the name, and load the slot the first run saved.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,17 +24,21 @@ std::string playScript() {
 
 // Moments of starter_play.txt where the engine waits for a click. The save
 // screen's caption of slot 3 shows the clock time of the save, so that
-// picture may differ in the few pixels of its digits.
+// picture may differ in the few pixels of its digits. Right-clicked out of
+// the save screen, the story shows the same picture as slot 3 loaded later:
+// no caption or slider of the screen is left over it.
 struct GoldenFrame {
     int frame;
     const char* golden;
     bool clockOnScreen;
 };
 constexpr GoldenFrame kGoldenFrames[] = {
-    {290, "starter_settings.png", false},    // music 80%, text delay 40 ms, ">" lit
-    {1270, "starter_save.png", true},        // ten slots, slot 3 with its new thumbnail
-    {1660, "starter_backlog.png", false},    // the voiced page in the backlog
-    {2630, "starter_title_back.png", false}  // the title again, with the line for the hill
+    {290, "starter_settings.png", false},    // the sliders: music 500, text delay 40 ms
+    {410, "starter_name.png", false},        // "Sam" typed into the name dialog
+    {1330, "starter_save.png", true},        // ten slots, slot 3 with its new thumbnail
+    {1400, "starter_loaded.png", false},     // back in the story by a right click
+    {1720, "starter_backlog.png", false},    // the voiced page, with the name, in the backlog
+    {2690, "starter_title_back.png", false}  // the title again, with the line for the hill
 };
 
 // The digits of a time take up to 12 characters of 16 pixels: at most about
@@ -48,7 +52,7 @@ void expectFrame(const StarterGame::Run& run, const GoldenFrame& g) {
         expectGolden(run.shot(g.frame), kGoldenDir, g.golden, "starter/headless");
 }
 
-// Quit ends the game shortly after frame 2648; the limit only stops a run
+// Quit ends the game shortly after frame 2708; the limit only stops a run
 // that went astray (its picture is then written).
 constexpr int kFrameLimit = 3000;
 
@@ -72,10 +76,13 @@ TEST(StarterPlay, HeadlessPlayThroughEveryScreenToTheEnd) {
     EXPECT_FALSE(std::filesystem::exists(run.shot(kFrameLimit))) << "the game did not end by Quit";
     for (const GoldenFrame& g : kGoldenFrames) expectFrame(run, g);
 
-    // The settings went into system variables, the choice into a g. variable;
-    // slot 3 has its thumbnail, F5 wrote the quick save.
-    const std::map<std::string, std::string> expected{
-        {"s.bgmvol", "800"}, {"s.textdelay", "40"}, {"s.sevol", "1000"}, {"g.route", "hill"}};
+    // The sliders and the dialog set system variables, the choice a g.
+    // variable; slot 3 has its thumbnail, F5 wrote the quick save.
+    const std::map<std::string, std::string> expected{{"s.bgmvol", "500"},
+                                                      {"s.textdelay", "40"},
+                                                      {"s.sevol", "1000"},
+                                                      {"s.playername", "Sam"},
+                                                      {"g.route", "hill"}};
     for (const auto& [name, value] : expected) {
         auto it = run.vars.find(name);
         EXPECT_TRUE(it != run.vars.end() && it->second == value)
@@ -92,6 +99,14 @@ TEST(StarterPlay, HeadlessPlayThroughEveryScreenToTheEnd) {
     expectGolden(again.shot(330), kGoldenDir, "starter_loaded.png", "starter/headless");
     EXPECT_EQ(again.vars.count("g.route") ? again.vars.at("g.route") : "", "hill");
     EXPECT_EQ(again.vars.count("s.textdelay") ? again.vars.at("s.textdelay") : "", "40");
+
+    // Start again, and Esc cancels the name dialog: the story goes on with
+    // the name given in the first run.
+    const StarterGame::Run cancelled =
+        game.play("150 click 400 297\n180 down 27\n181 up 27\n", {}, 240);
+    EXPECT_EQ(cancelled.log, "");
+    EXPECT_EQ(cancelled.vars.count("t.nameok") ? cancelled.vars.at("t.nameok") : "", "0");
+    EXPECT_EQ(cancelled.vars.count("s.playername") ? cancelled.vars.at("s.playername") : "", "Sam");
 }
 
 }  // namespace
