@@ -213,6 +213,24 @@ TEST(DemoPlay, HeadlessPlayDownToTheRiverTakesTheOtherBranch) {
     EXPECT_NE(log.find(": exit", ending), std::string::npos);
 }
 
+// A right click on the settings screen opened from the right-click menu goes
+// back to the story as the menu's BACK does: the sliders and the screen go
+// with it, and the story looks as it did before the menu opened.
+TEST(DemoPlay, RightClickOutOfTheSettingsScreenLeavesNothingOverTheStory) {
+    DemoGame demo;
+    std::string script = demoPlayScript();
+    script.erase(script.find("2161 click"));
+    script +=
+        "2161 click 400 306\n"  // SETTINGS in the right-click menu
+        "2223 rclick 400 300\n";
+    const DemoGame::Run run = demo.play(script, {2200, 2290}, 2300, false);
+    ASSERT_FALSE(run.process.timedOut) << run.process.output;
+    expectGolden(run.shot(2200), kGoldenDir, "demo_settings_from_menu.png", "e2e/headless");
+    expectGolden(run.shot(2290), kGoldenDir, "demo_evening_hill.png", "e2e/headless");
+    EXPECT_EQ(run.process.exitCode, 0);
+    EXPECT_EQ(run.log, "");  // the demo logs at level 1: nothing
+}
+
 // Frames in which nothing visible changed are not composed again: the whole
 // play gives the same pictures, frame for frame, as a run that composes every
 // frame, and a good part of its frames (the click waits) were not composed.
