@@ -205,4 +205,29 @@ BENCHMARK(BM_ParseShiftJisScenario)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// `bench_script_parse --write-game FOLDER MB` writes a game of one generated
+// scenario of MB megabytes (main.iet, stopping at its first line) with its
+// tag.ini, for timing a whole engine start on a big game.
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write-game") {
+        const std::string folder = argv[2];
+        const size_t bytes = static_cast<size_t>(std::atof(argv[3]) * 1024 * 1024);
+        std::FILE* main = std::fopen((folder + "/main.iet").c_str(), "wb");
+        std::FILE* ini = std::fopen((folder + "/tag.ini").c_str(), "wb");
+        if (!main || !ini) {
+            std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
+            return 1;
+        }
+        const std::string text = "[stop]\n" + generateScenario(bytes);
+        std::fwrite(text.data(), 1, text.size(), main);
+        std::fputs("[bg]\n0=file\n1=time\n", ini);
+        std::fclose(main);
+        std::fclose(ini);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,6 @@
 #include "script/scenario_loader.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "base/charset.h"
 #include "base/dynamic_variables.h"
@@ -49,13 +48,10 @@ bool CScenarioLoader::parseFile(const std::string& name, const std::string& cont
         tagIni = std::move(ini);
     }
 
-    // The text ends with a NUL one byte past the file.
-    std::unique_ptr<char[]> buffer(new char[content.size() + 1]);
-    std::memcpy(buffer.get(), content.data(), content.size());
-    buffer[content.size()] = '\0';
-
+    // The parser reads up to a NUL: a std::string keeps one past its end, so
+    // the file's text is parsed where it was read, without a copy.
     CVantrelParser parser(tagIni);
-    parser.setText(buffer.get(), charset);
+    parser.setText(content.c_str(), charset);
     parser.parse();
 
     auto blocks = std::make_shared<ScriptBlockList>(parser.takeBlocks());
