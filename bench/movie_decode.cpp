@@ -230,7 +230,7 @@ void BM_Movie_PlayerDecoder(benchmark::State& state) {
         int pictures = 0;
         for (int64_t time = 0; !decoder.IsOver(time); time += 1000 / kMovieFps) {
             CMoviePicture picture;
-            if (decoder.TakePicture(time, true, picture) && !decoder.Convert(picture, surface))
+            if (decoder.TakePicture(time, true, picture) && !decoder.Show(picture, surface))
                 ++pictures;
         }
         if (pictures != kMovieFrames) state.SkipWithError("pictures missing");

@@ -34,6 +34,11 @@ class CSurface : public ISurface {
     void Clear() override;
 
     unsigned GetFlags() const { return m_flags; }
+    // Exchanges pixels, size, format and flags with `other` without copying
+    // a byte (a movie picture made on another thread becomes this surface's
+    // picture). Both count as written (Lock), so a surface that mirrors its
+    // pixels elsewhere (a texture) updates that copy before its next draw.
+    void SwapPixels(CSurface& other);
     bool HasPixels() const { return m_pixels != nullptr; }
     const uint8_t* GetLine(int y) const;
 

@@ -21,26 +21,54 @@ CFfmpegVideo::~CFfmpegVideo() {
 bool CFfmpegVideo::Play(const std::string& file) {
     if (m_playing) Stop();
     const int rate = m_setup.audio ? m_setup.audio->mixer().sampleRate() : 44100;
-    m_decoder = std::make_unique<CMovieDecoder>(file, rate);
+    // The size is fixed before the first picture is made, so that a run on
+    // the virtual clock converts every picture the same way.
+    m_decoder = std::make_unique<CMovieDecoder>(file, rate, m_pictureWidth, m_pictureHeight);
     m_file = file;
     m_playing = true;
     m_started = false;
-    m_shown = false;
+    m_hasPicture = false;
+    m_pictureDrawn = false;
     return false;
 }
 
 void CFfmpegVideo::Stop() {
     if (m_decoder) {
-        const uint64_t dropped = m_decoder->GetDroppedPictures();
-        m_dropped += dropped;
+        const uint64_t dropped = m_decoder->GetDroppedPictures() + m_unseenPictures;
         log(3, "ムービー: %llu 枚の絵を表示し、%llu 枚は表示に間に合わず飛ばしました",
-            static_cast<unsigned long long>(m_pictures), static_cast<unsigned long long>(dropped));
+            static_cast<unsigned long long>(m_shownPictures),
+            static_cast<unsigned long long>(dropped));
+        m_shownTotal += m_shownPictures;
+        m_droppedTotal += dropped;
     }
-    m_pictures = 0;
+    m_shownPictures = 0;
+    m_unseenPictures = 0;
     m_playing = false;
     m_decoder.reset();
     RemoveVoice();
-    m_shown = false;
+    m_hasPicture = false;
+    m_pictureDrawn = false;
+}
+
+uint64_t CFfmpegVideo::GetDroppedPictures() const {
+    const uint64_t current = m_decoder ? m_decoder->GetDroppedPictures() + m_unseenPictures : 0;
+    return m_droppedTotal + current;
+}
+
+void CFfmpegVideo::SetPictureSize(int width, int height) {
+    if (width == m_pictureWidth && height == m_pictureHeight) return;
+    m_pictureWidth = width;
+    m_pictureHeight = height;
+    if (m_decoder) m_decoder->SetPictureSize(width, height);
+}
+
+SurfacePtr CFfmpegVideo::DrawPicture() {
+    if (!m_hasPicture) return nullptr;
+    if (!m_pictureDrawn) {
+        m_pictureDrawn = true;
+        ++m_shownPictures;
+    }
+    return m_surface;
 }
 
 void CFfmpegVideo::RemoveVoice() {
@@ -53,16 +81,23 @@ void CFfmpegVideo::Update() {
     if (!m_playing || !m_decoder) return;
     const uint32_t now = m_setup.clock ? m_setup.clock() : 0;
     if (!m_started) {
-        // The movie's time starts at its first update.
+        // The movie's time starts once the decoder is a full queue ahead,
+        // so that opening the file and the codec's start drop no picture
+        // and a slow picture later finds others ready. On the virtual
+        // clock, where every update waits for what is due, it starts at
+        // the first update.
+        if (!m_setup.lockstep && !m_decoder->IsPrerolled()) return;
         m_started = true;
         m_start = now;
     }
     const int64_t time = int64_t(uint32_t(now - m_start));
     CMoviePicture picture;
     if (m_decoder->TakePicture(time, m_setup.lockstep, picture) && m_surface &&
-        !m_decoder->Convert(picture, *m_surface, m_pictureWidth, m_pictureHeight)) {
-        m_shown = true;
-        ++m_pictures;
+        !m_decoder->Show(picture, *m_surface)) {
+        // A picture taken in a frame that was not drawn is replaced unseen.
+        if (m_hasPicture && !m_pictureDrawn) ++m_unseenPictures;
+        m_hasPicture = true;
+        m_pictureDrawn = false;
     }
     FeedSound(time);
     if (m_decoder->IsOver(time) && !SoundPlaying()) {
