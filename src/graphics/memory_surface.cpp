@@ -39,8 +39,8 @@ bool CSurface::Init(int width, int height, int pixelBits, unsigned flags) {
         log(1, "surface: %dx%d is too large", width, height);
         return true;
     }
-    uint8_t* buffer = (flags & FLAG_OVERWRITTEN) ? new (std::nothrow) uint8_t[bytes]
-                                                 : new (std::nothrow) uint8_t[bytes]();
+    uint8_t* buffer = (flags & FLAG_OVERWRITTEN) ? new (std::nothrow) uint8_t[bytes + kTailBytes]
+                                                 : new (std::nothrow) uint8_t[bytes + kTailBytes]();
     if (!buffer) {
         log(1, "surface: out of memory for %dx%d", width, height);
         return true;

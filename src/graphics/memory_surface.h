@@ -13,6 +13,10 @@ class CSurface : public ISurface {
   public:
     // Largest buffer Init accepts; bigger requests fail instead of exhausting memory.
     static constexpr size_t kMaxByteSize = size_t(1) << 30;
+    // Bytes allocated after the last pixel: vector converters (FFmpeg's
+    // colour conversion) write whole blocks of pixels, past the end of the
+    // last row when the width is not a multiple of their block.
+    static constexpr size_t kTailBytes = 256;
 
     CSurface() = default;
     ~CSurface() override = default;

@@ -23,7 +23,8 @@ bool CFfmpegVideo::Play(const std::string& file) {
     const int rate = m_setup.audio ? m_setup.audio->mixer().sampleRate() : 44100;
     // The size is fixed before the first picture is made, so that a run on
     // the virtual clock converts every picture the same way.
-    m_decoder = std::make_unique<CMovieDecoder>(file, rate, m_pictureWidth, m_pictureHeight);
+    m_decoder =
+        std::make_unique<CMovieDecoder>(file, rate, m_pictureWidth, m_pictureHeight, m_shrinkOnly);
     m_file = file;
     m_playing = true;
     m_started = false;
@@ -55,11 +56,12 @@ uint64_t CFfmpegVideo::GetDroppedPictures() const {
     return m_droppedTotal + current;
 }
 
-void CFfmpegVideo::SetPictureSize(int width, int height) {
-    if (width == m_pictureWidth && height == m_pictureHeight) return;
+void CFfmpegVideo::SetPictureSize(int width, int height, bool shrinkOnly) {
+    if (width == m_pictureWidth && height == m_pictureHeight && shrinkOnly == m_shrinkOnly) return;
     m_pictureWidth = width;
     m_pictureHeight = height;
-    if (m_decoder) m_decoder->SetPictureSize(width, height);
+    m_shrinkOnly = shrinkOnly;
+    if (m_decoder) m_decoder->SetPictureSize(width, height, shrinkOnly);
 }
 
 SurfacePtr CFfmpegVideo::DrawPicture() {

@@ -27,7 +27,7 @@ class CFfmpegVideo : public IVideoPlayer {
     void Update() override;
     SurfacePtr DrawPicture() override;
     bool HasUndrawnPicture() const override { return m_hasPicture && !m_pictureDrawn; }
-    void SetPictureSize(int width, int height) override;
+    void SetPictureSize(int width, int height, bool shrinkOnly) override;
 
     // Of the movies played so far (the one playing included): pictures
     // drawn, and pictures the movie's clock passed without them being drawn
@@ -63,6 +63,7 @@ class CFfmpegVideo : public IVideoPlayer {
     uint64_t m_droppedTotal = 0;
     int m_pictureWidth = 0;  // 0: the movie's size
     int m_pictureHeight = 0;
+    bool m_shrinkOnly = false;
 };
 
 }  // namespace vantrel

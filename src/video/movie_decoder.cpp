@@ -27,9 +27,13 @@ constexpr int kMaxSide = 8192;
 // costs its page faults on every picture.
 constexpr size_t kSparePictures = 2;
 
-uint64_t PackSize(int width, int height) {
+// The picture size as one atomic value: bit 63 "shrink only", width in
+// bits 32-62, height in bits 0-31; 0 for the movie's own size.
+constexpr uint64_t kShrinkOnly = uint64_t(1) << 63;
+
+uint64_t PackSize(int width, int height, bool shrinkOnly) {
     if (width <= 0 || height <= 0) return 0;
-    return uint64_t(uint32_t(width)) << 32 | uint32_t(height);
+    return (shrinkOnly ? kShrinkOnly : 0) | uint64_t(uint32_t(width)) << 32 | uint32_t(height);
 }
 
 std::string ErrorText(int code) {
@@ -48,13 +52,17 @@ struct CMovieDecoder::CContext {
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
-    SwsContext* scaler = nullptr;
-    int64_t origin = 0;  // the movie's start, in AV_TIME_BASE units
+    SwsContext* scaler = nullptr;    // to B, G, R, X at the shown size
+    SwsContext* shrinker = nullptr;  // 4:2:0 planes to the shown size
+    AVFrame* planes = nullptr;       // those planes
+    int64_t origin = 0;              // the movie's start, in AV_TIME_BASE units
     int64_t soundSamples = 0;
     std::vector<int16_t> soundScratch;
 
     ~CContext() {
         sws_freeContext(scaler);
+        sws_freeContext(shrinker);
+        av_frame_free(&planes);
         av_frame_free(&frame);
         av_packet_free(&packet);
         swr_free(&resampler);
@@ -69,9 +77,10 @@ CMoviePicture::CMoviePicture(CMoviePicture&& other) noexcept = default;
 CMoviePicture& CMoviePicture::operator=(CMoviePicture&& other) noexcept = default;
 CMoviePicture::~CMoviePicture() = default;
 
-CMovieDecoder::CMovieDecoder(std::string path, int sampleRate, int width, int height)
+CMovieDecoder::CMovieDecoder(std::string path, int sampleRate, int width, int height,
+                             bool shrinkOnly)
     : m_path(std::move(path)), m_sampleRate(sampleRate > 0 ? sampleRate : 44100) {
-    m_pictureSize = PackSize(width, height);
+    m_pictureSize = PackSize(width, height, shrinkOnly);
     // FFmpeg would write its own notes to standard error from any thread;
     // what matters comes back as the decoder's error.
     static std::once_flag quiet;
@@ -85,8 +94,8 @@ CMovieDecoder::~CMovieDecoder() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void CMovieDecoder::SetPictureSize(int width, int height) {
-    m_pictureSize = PackSize(width, height);
+void CMovieDecoder::SetPictureSize(int width, int height, bool shrinkOnly) {
+    m_pictureSize = PackSize(width, height, shrinkOnly);
 }
 
 std::string CMovieDecoder::GetError() const {
@@ -249,17 +258,46 @@ void CMovieDecoder::Run() {
     // scaling one.
     auto convert = [&](const AVFrame* f, CSurface& out) {
         const uint64_t size = m_pictureSize.load();
-        int width = size ? int(size >> 32) : f->width;
-        int height = size ? int(size & 0xFFFFFFFFu) : f->height;
-        const bool scaled = width != f->width || height != f->height;
+        int width = f->width, height = f->height;
+        if (size) {
+            const int w = int(size >> 32 & 0x7FFFFFFFu), h = int(size & 0xFFFFFFFFu);
+            const bool shrinkOnly = (size & kShrinkOnly) != 0;
+            width = shrinkOnly ? std::min(width, w) : w;
+            height = shrinkOnly ? std::min(height, h) : h;
+        }
         if (out.Init(width, height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN)) return false;
+        const AVFrame* source = f;
+        if ((width != f->width || height != f->height) && f->format == AV_PIX_FMT_YUV420P) {
+            // Scaling the 4:2:0 planes first and converting at the shown
+            // size costs about a quarter less than scaling while converting.
+            if (!c.planes || c.planes->width != width || c.planes->height != height) {
+                av_frame_free(&c.planes);
+                c.planes = av_frame_alloc();
+                if (!c.planes) return false;
+                c.planes->format = AV_PIX_FMT_YUV420P;
+                c.planes->width = width;
+                c.planes->height = height;
+                if (av_frame_get_buffer(c.planes, 0) < 0) {
+                    av_frame_free(&c.planes);
+                    return false;
+                }
+            }
+            c.shrinker = sws_getCachedContext(c.shrinker, f->width, f->height, AV_PIX_FMT_YUV420P,
+                                              width, height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR,
+                                              nullptr, nullptr, nullptr);
+            if (!c.shrinker) return false;
+            sws_scale(c.shrinker, f->data, f->linesize, 0, f->height, c.planes->data,
+                      c.planes->linesize);
+            source = c.planes;
+        }
+        const bool scaled = width != source->width || height != source->height;
         c.scaler = sws_getCachedContext(
-            c.scaler, f->width, f->height, AVPixelFormat(f->format), width, height, AV_PIX_FMT_BGRA,
-            scaled ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
+            c.scaler, source->width, source->height, AVPixelFormat(source->format), width, height,
+            AV_PIX_FMT_BGRA, scaled ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!c.scaler) return false;
         uint8_t* planes[1] = {out.GetLine(0)};
         const int pitches[1] = {out.GetPitch()};
-        sws_scale(c.scaler, f->data, f->linesize, 0, f->height, planes, pitches);
+        sws_scale(c.scaler, source->data, source->linesize, 0, source->height, planes, pitches);
         return true;
     };
 

@@ -42,8 +42,9 @@ class CMovieDecoder {
     static constexpr size_t kQueuedPictures = 6;
 
     // Starts the thread on `path`; sound is converted to `sampleRate`, and
-    // pictures are made width x height (0 x 0: the movie's own size).
-    CMovieDecoder(std::string path, int sampleRate, int width = 0, int height = 0);
+    // pictures are made as SetPictureSize says.
+    CMovieDecoder(std::string path, int sampleRate, int width = 0, int height = 0,
+                  bool shrinkOnly = false);
     // Stops the thread and frees everything.
     ~CMovieDecoder();
     CMovieDecoder(const CMovieDecoder&) = delete;
@@ -66,8 +67,9 @@ class CMovieDecoder {
     // (or the decoder cannot go on).
     void TakeSound(std::vector<int16_t>& out, int64_t time, bool wait);
     // Pictures decoded from now on are made width x height (0 x 0: the
-    // movie's size); those already queued keep the size they were made at.
-    void SetPictureSize(int width, int height);
+    // movie's size), or with `shrinkOnly` no wider than width and no taller
+    // than height; those already queued keep the size they were made at.
+    void SetPictureSize(int width, int height, bool shrinkOnly = false);
     // Puts `picture` into `surface` (PIXEL_24, the picture's size): a memory
     // surface takes its pixels without a copy, any other surface gets them
     // copied. The buffer the surface gave up is kept for a later picture.

@@ -44,7 +44,7 @@ class CFakeVideo : public IVideoPlayer {
         return picture;
     }
     bool HasUndrawnPicture() const override { return fresh; }
-    void SetPictureSize(int, int) override {}
+    void SetPictureSize(int, int, bool) override {}
     bool playing = true;
     bool fresh = true;
     int updates = 0;

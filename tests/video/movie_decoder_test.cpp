@@ -1,7 +1,8 @@
 // The full-window movie decoder in process: pictures come out of its thread
 // already converted at the size asked for (a new size applies to the
-// pictures decoded after it), and Show hands one to a surface without a
-// copy, keeping the surface's old buffer for a later picture.
+// pictures decoded after it; "shrink only" never enlarges a side), and Show
+// hands one to a surface without a copy, keeping the surface's old buffer
+// for a later picture.
 #include "video/movie_decoder.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,24 @@ TEST(MovieDecoder, PicturesComeConvertedAtTheAskedSizeAndASizeChangeFollows) {
     EXPECT_LE(widths[0], int(CMovieDecoder::kQueuedPictures) + 1);
     EXPECT_GT(widths[1], 10);
     EXPECT_TRUE(NearBar(surface.GetPixel(CPoint(63, 47)), barColour(63, 64)));
+}
+
+TEST(MovieDecoder, ShrinkOnlyKeepsEachSideAtMostTheAskedOne) {
+    TempDir folder;
+    const std::string clip = (folder.path() / "clip.mkv").string();
+    ASSERT_TRUE(makeClip(clip, ClipSpec()));  // 64x48
+    struct Case {
+        int width, height, expectedWidth, expectedHeight;
+    } cases[] = {{32, 100, 32, 48}, {100, 100, 64, 48}, {40, 30, 40, 30}, {41, 31, 41, 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        CMovieDecoder decoder(clip, 44100, c.width, c.height, true);
+        CMoviePicture picture;
+        ASSERT_TRUE(decoder.TakePicture(0, true, picture));
+        ASSERT_TRUE(picture.pixels);
+        EXPECT_EQ(picture.pixels->GetWidth(), c.expectedWidth);
+        EXPECT_EQ(picture.pixels->GetHeight(), c.expectedHeight);
+    }
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ class CStage {
     MessageLayerMap& GetMessageLayers() { return m_messageLayers; }
     // The message layers by id, with the current one.
     CMessageLayerRegistry& GetMessageLayerRegistry() { return *m_messageLayerRegistry; }
-    // The full-window movie player; the software back end has it make
-    // pictures the size of the back buffer.
+    // The full-window movie player; it makes pictures the size of the back
+    // buffer (OpenGL: at most that size).
     void SetVideoPlayer(std::shared_ptr<IVideoPlayer> player);
     const std::shared_ptr<IVideoPlayer>& GetVideoPlayer() const { return m_video; }
     // A full-window movie plays and has a picture no frame has drawn yet:

@@ -12,8 +12,8 @@ void CStage::SetVideoPlayer(std::shared_ptr<IVideoPlayer> player) {
     m_video = std::move(player);
     // Known before the first movie starts, so that its first picture is
     // already made at the size it is drawn at.
-    if (m_video && m_software)
-        m_video->SetPictureSize(m_renderer->GetWidth(), m_renderer->GetHeight());
+    if (m_video)
+        m_video->SetPictureSize(m_renderer->GetWidth(), m_renderer->GetHeight(), !m_software);
 }
 
 bool CStage::HasUndrawnMoviePicture() const {
@@ -21,7 +21,7 @@ bool CStage::HasUndrawnMoviePicture() const {
 }
 
 void CStage::DrawVideo() {
-    if (m_software) m_video->SetPictureSize(m_renderer->GetWidth(), m_renderer->GetHeight());
+    m_video->SetPictureSize(m_renderer->GetWidth(), m_renderer->GetHeight(), !m_software);
     m_renderer->RenderStart();
     SurfacePtr picture = m_video->DrawPicture();
     // A picture that covers the back buffer needs no clear under it.

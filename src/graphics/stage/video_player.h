@@ -27,12 +27,13 @@ class IVideoPlayer {
     virtual SurfacePtr DrawPicture() = 0;
     // Whether the picture taken last has not been drawn yet.
     virtual bool HasUndrawnPicture() const = 0;
-    // Pictures are made at this size (0, 0: the movie's own size), by the
-    // decoder's thread, from the next movie on and, for a movie that plays,
-    // from its next decoded picture. The software back end asks for its back
-    // buffer's size, so that the frame only copies the picture; the OpenGL
-    // one lets the GPU stretch the movie's own.
-    virtual void SetPictureSize(int width, int height) = 0;
+    // Pictures are made at this size (0, 0: the movie's own size), or with
+    // `shrinkOnly` no larger than it, by the decoder's thread, from the next
+    // movie on and, for a movie that plays, from its next decoded picture.
+    // The software back end asks for its back buffer's size, so that the
+    // frame only copies the picture; the OpenGL one for at most the back
+    // buffer's size (less to upload) and lets the GPU stretch the rest.
+    virtual void SetPictureSize(int width, int height, bool shrinkOnly) = 0;
 };
 
 }  // namespace vantrel
