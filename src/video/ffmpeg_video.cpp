@@ -3,6 +3,7 @@
 #include "debug/log.h"
 #include "sound/sdl/audio_device.h"
 #include "sound/sdl/audio_mixer.h"
+#include "sound/volume.h"
 
 namespace vantrel {
 
@@ -123,8 +124,11 @@ void CFfmpegVideo::FeedSound(int64_t time) {
         m_voice->sampleRate = mixer.sampleRate();
         mixer.add(m_voice);
     }
+    const float gain =
+        m_setup.volume ? attenuationToGain(volumeToAttenuation(m_setup.volume())) : 1.0f;
     std::lock_guard<std::mutex> lock(mixer.mutex());
     CAudioVoice& voice = *m_voice;
+    voice.gain = gain;
     // What was played is dropped, so the buffer holds only what lies ahead.
     const size_t played = voice.cursorBytes();
     if (played > 0) {
