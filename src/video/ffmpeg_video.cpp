@@ -66,12 +66,9 @@ void CFfmpegVideo::SetPictureSize(int width, int height, bool shrinkOnly) {
 }
 
 SurfacePtr CFfmpegVideo::DrawPicture() {
-    if (!m_hasPicture) return nullptr;
-    if (!m_pictureDrawn) {
-        m_pictureDrawn = true;
-        ++m_shownPictures;
-    }
-    return m_surface;
+    if (!m_pictureDrawn && m_hasPicture) ++m_shownPictures;
+    m_pictureDrawn = true;
+    return m_hasPicture ? m_surface : nullptr;
 }
 
 void CFfmpegVideo::RemoveVoice() {

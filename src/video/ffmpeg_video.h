@@ -26,7 +26,7 @@ class CFfmpegVideo : public IVideoPlayer {
     bool IsPlaying() const override { return m_playing; }
     void Update() override;
     SurfacePtr DrawPicture() override;
-    bool HasUndrawnPicture() const override { return m_hasPicture && !m_pictureDrawn; }
+    bool HasUndrawnPicture() const override { return !m_pictureDrawn; }
     void SetPictureSize(int width, int height, bool shrinkOnly) override;
 
     // Of the movies played so far (the one playing included): pictures
@@ -47,8 +47,9 @@ class CFfmpegVideo : public IVideoPlayer {
     std::unique_ptr<CMovieDecoder> m_decoder;
     std::string m_file;
     SurfacePtr m_surface;
-    bool m_hasPicture = false;    // m_surface holds a picture of this movie
-    bool m_pictureDrawn = false;  // ... and it was drawn
+    bool m_hasPicture = false;  // m_surface holds a picture of this movie
+    // What the movie shows now (black before its first picture) was drawn.
+    bool m_pictureDrawn = false;
     bool m_playing = false;
     bool m_started = false;
     uint32_t m_start = 0;

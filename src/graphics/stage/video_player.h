@@ -25,7 +25,8 @@ class IVideoPlayer {
     // decoded). The stage calls it once for every frame it draws, which
     // counts the picture as shown.
     virtual SurfacePtr DrawPicture() = 0;
-    // Whether the picture taken last has not been drawn yet.
+    // Whether what the movie shows changed since the last DrawPicture: a
+    // new picture, or the black before the first one of a new movie.
     virtual bool HasUndrawnPicture() const = 0;
     // Pictures are made at this size (0, 0: the movie's own size), or with
     // `shrinkOnly` no larger than it, by the decoder's thread, from the next
