@@ -7,6 +7,15 @@
 
 namespace vantrel {
 
+namespace {
+// In a window a picture is taken by the frame nearest to its time: up to
+// half a frame (at 60 frames a second) early. Frame times jitter by a
+// millisecond or so, and a picture due exactly on a frame's time would
+// otherwise fall now into one frame, now into the next, so that one frame
+// takes two pictures (dropping one) and the next none.
+constexpr int64_t kPictureLead = 8;
+}  // namespace
+
 std::shared_ptr<IVideoPlayer> CreateMoviePlayer(CMoviePlayerSetup setup) {
     return std::make_shared<CFfmpegVideo>(std::move(setup));
 }
@@ -92,7 +101,8 @@ void CFfmpegVideo::Update() {
     }
     const int64_t time = int64_t(uint32_t(now - m_start));
     CMoviePicture picture;
-    if (m_decoder->TakePicture(time, m_setup.lockstep, picture) && m_surface &&
+    const int64_t due = m_setup.lockstep ? time : time + kPictureLead;
+    if (m_decoder->TakePicture(due, m_setup.lockstep, picture) && m_surface &&
         !m_decoder->Show(picture, *m_surface)) {
         // A picture taken in a frame that was not drawn is replaced unseen.
         if (m_hasPicture && !m_pictureDrawn) ++m_unseenPictures;
