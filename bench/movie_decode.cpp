@@ -5,14 +5,14 @@
 //    decode the colour and alpha JPEGs into the layer's surface) against
 //    bare libjpeg-turbo decoding the same two JPEGs from memory into reused
 //    buffers (target: at most 1.1);
-//  - a 1080p H.264 movie: the full-window player's decoder (demux and decode
-//    on its thread, hand over through the picture queue, convert into a
-//    surface as B, G, R, X)
-//    against a bare libavformat/libavcodec decode loop with the same codec
-//    threads and no conversion, standing in for `ffmpeg -f null` (no ffmpeg
-//    program on this machine). Per frame, wall-clock time, as the codec
-//    decodes on several threads (target: at most 1.2). The `.mja` pair is
-//    timed in CPU time.
+//  - a 1080p H.264 movie: the full-window player's decoder (demux, decode
+//    and convert to B, G, R, X on its thread, hand over through the
+//    picture queue, swap into a surface) against a bare
+//    libavformat/libavcodec decode loop with the same codec threads and no
+//    conversion, standing in for `ffmpeg -f null` (no ffmpeg program on
+//    this machine). Per frame, wall-clock time, as the codec decodes on
+//    several threads (target: at most 1.2). The `.mja` pair is timed in
+//    CPU time.
 // Ends with the ratios by median and by fastest repetition.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
