@@ -5,14 +5,14 @@
 //    decode the colour and alpha JPEGs into the layer's surface) against
 //    bare libjpeg-turbo decoding the same two JPEGs from memory into reused
 //    buffers (target: at most 1.1);
-//  - a 1080p H.264 movie: the full-window player's decoder (demux and decode
-//    on its thread, hand over through the picture queue, convert into a
-//    surface as B, G, R, X)
-//    against a bare libavformat/libavcodec decode loop with the same codec
-//    threads and no conversion, standing in for `ffmpeg -f null` (no ffmpeg
-//    program on this machine). Per frame, wall-clock time, as the codec
-//    decodes on several threads (target: at most 1.2). The `.mja` pair is
-//    timed in CPU time.
+//  - a 1080p H.264 movie: the full-window player's decoder (demux, decode
+//    and convert to B, G, R, X on its thread, hand over through the
+//    picture queue, swap into a surface) against a bare
+//    libavformat/libavcodec decode loop with the same codec threads and no
+//    conversion, standing in for `ffmpeg -f null` (no ffmpeg program on
+//    this machine). Per frame, wall-clock time, as the codec decodes on
+//    several threads (target: at most 1.2). The `.mja` pair is timed in
+//    CPU time.
 // Ends with the ratios by median and by fastest repetition.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -103,11 +103,11 @@ void PutLittle32(std::string& bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (8 * i) & 0xFF));
 }
 
-struct Fixture {
+struct MjaFixture {
     std::filesystem::path folder;
     std::vector<std::string> colour, alpha;
-    std::string mjaPath, moviePath;
-    Fixture() {
+    std::string mjaPath;
+    MjaFixture() {
         char pattern[] = "/tmp/vantrel-bench-XXXXXX";
         folder = mkdtemp(pattern);
         std::string mja = "MJA";
@@ -124,6 +124,18 @@ struct Fixture {
         }
         mjaPath = (folder / "movie.mja").string();
         std::ofstream(mjaPath, std::ios::binary) << mja;
+    }
+    ~MjaFixture() { std::filesystem::remove_all(folder); }
+};
+
+// Made on first use, so that a run of the `.mja` pair alone (under
+// callgrind, say) does not encode the H.264 movie.
+struct MovieFixture {
+    std::filesystem::path folder;
+    std::string moviePath;
+    MovieFixture() {
+        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
+        folder = mkdtemp(pattern);
         moviePath = (folder / "movie.mkv").string();
         test::ClipSpec clip;
         clip.width = 1920;
@@ -136,11 +148,16 @@ struct Fixture {
         if (!test::makeClip(moviePath, clip))
             std::fprintf(stderr, "the H.264 movie was not made\n");
     }
-    ~Fixture() { std::filesystem::remove_all(folder); }
+    ~MovieFixture() { std::filesystem::remove_all(folder); }
 };
 
-Fixture& Data() {
-    static Fixture fixture;
+MjaFixture& Data() {
+    static MjaFixture fixture;
+    return fixture;
+}
+
+MovieFixture& Movie() {
+    static MovieFixture fixture;
     return fixture;
 }
 
@@ -163,10 +180,7 @@ void BM_Mja_Update(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_Mja_Update)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Mja_Update)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void DecodeBare(const std::string& bytes, uint8_t* pixels, bool grey) {
     jpeg_decompress_struct cinfo;
@@ -204,21 +218,19 @@ void BM_Mja_BareLibjpeg(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_Mja_BareLibjpeg)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Mja_BareLibjpeg)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 // The whole movie through the player's decoder, taken as fast as it comes,
 // each picture converted into a surface as the player shows it.
 void BM_Movie_PlayerDecoder(benchmark::State& state) {
+    Movie();
     CSurface surface;
     for (auto _ : state) {
-        CMovieDecoder decoder(Data().moviePath, 44100);
+        CMovieDecoder decoder(Movie().moviePath, 44100);
         int pictures = 0;
         for (int64_t time = 0; !decoder.IsOver(time); time += 1000 / kMovieFps) {
             CMoviePicture picture;
-            if (decoder.TakePicture(time, true, picture) && !decoder.Convert(picture, surface))
+            if (decoder.TakePicture(time, true, picture) && !decoder.Show(picture, surface))
                 ++pictures;
         }
         if (pictures != kMovieFrames) state.SkipWithError("pictures missing");
@@ -232,9 +244,10 @@ BENCHMARK(BM_Movie_PlayerDecoder)
 
 // What `ffmpeg -i movie -f null -` does for the pictures: demux and decode.
 void BM_Movie_BareLibavcodec(benchmark::State& state) {
+    Movie();
     for (auto _ : state) {
         AVFormatContext* format = nullptr;
-        if (avformat_open_input(&format, Data().moviePath.c_str(), nullptr, nullptr) < 0)
+        if (avformat_open_input(&format, Movie().moviePath.c_str(), nullptr, nullptr) < 0)
             return state.SkipWithError("open failed");
         avformat_find_stream_info(format, nullptr);
         const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int16_t> sound;
     for (int64_t time = 0; time <= 60000 && !decoder.IsOver(time); time += 40) {
         CMoviePicture picture;
-        if (decoder.TakePicture(time, true, picture)) decoder.Convert(picture, surface);
+        if (decoder.TakePicture(time, true, picture)) decoder.Show(picture, surface);
         decoder.TakeSound(sound, time, true);
         sound.clear();
     }

@@ -187,6 +187,12 @@ void CMainWindow::draw() {
     if (CStage* s = stage()) s->Render();
 }
 
+bool CMainWindow::mustDraw(uint64_t frame) {
+    if (m_shotFrames.count(frame) != 0) return true;
+    const CStage* s = stage();
+    return s && s->HasUndrawnMoviePicture();
+}
+
 void CMainWindow::frameDone(uint64_t frame) {
     CStage* s = stage();
     if (!s || m_shotFrames.count(frame) == 0) return;

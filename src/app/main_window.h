@@ -75,8 +75,9 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     // Writes the requested frame pictures.
     void frameDone(uint64_t frame) override;
     // A frame listed in -shot is drawn even when late: otherwise its picture
-    // would be that of an earlier frame.
-    bool mustDraw(uint64_t frame) override { return m_shotFrames.count(frame) != 0; }
+    // would be that of an earlier frame. So is a full-window movie's new
+    // picture: a late frame would drop it.
+    bool mustDraw(uint64_t frame) override;
 
   private:
     void toggleFullScreenThroughEngine();

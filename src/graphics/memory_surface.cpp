@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "debug/log.h"
 #include "graphics/scene_generation.h"
@@ -38,8 +39,8 @@ bool CSurface::Init(int width, int height, int pixelBits, unsigned flags) {
         log(1, "surface: %dx%d is too large", width, height);
         return true;
     }
-    uint8_t* buffer = (flags & FLAG_OVERWRITTEN) ? new (std::nothrow) uint8_t[bytes]
-                                                 : new (std::nothrow) uint8_t[bytes]();
+    uint8_t* buffer = (flags & FLAG_OVERWRITTEN) ? new (std::nothrow) uint8_t[bytes + kTailBytes]
+                                                 : new (std::nothrow) uint8_t[bytes + kTailBytes]();
     if (!buffer) {
         log(1, "surface: out of memory for %dx%d", width, height);
         return true;
@@ -48,6 +49,18 @@ bool CSurface::Init(int width, int height, int pixelBits, unsigned flags) {
     m_width = width;
     m_height = height;
     return false;
+}
+
+void CSurface::SwapPixels(CSurface& other) {
+    Lock();
+    other.Lock();
+    std::swap(m_pixels, other.m_pixels);
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    std::swap(m_pixelBits, other.m_pixelBits);
+    std::swap(m_flags, other.m_flags);
+    other.Unlock();
+    Unlock();
 }
 
 size_t CSurface::GetByteSize() const {

@@ -13,6 +13,10 @@ class CSurface : public ISurface {
   public:
     // Largest buffer Init accepts; bigger requests fail instead of exhausting memory.
     static constexpr size_t kMaxByteSize = size_t(1) << 30;
+    // Bytes allocated after the last pixel: vector converters (FFmpeg's
+    // colour conversion) write whole blocks of pixels, past the end of the
+    // last row when the width is not a multiple of their block.
+    static constexpr size_t kTailBytes = 256;
 
     CSurface() = default;
     ~CSurface() override = default;
@@ -34,6 +38,11 @@ class CSurface : public ISurface {
     void Clear() override;
 
     unsigned GetFlags() const { return m_flags; }
+    // Exchanges pixels, size, format and flags with `other` without copying
+    // a byte (a movie picture made on another thread becomes this surface's
+    // picture). Both count as written (Lock), so a surface that mirrors its
+    // pixels elsewhere (a texture) updates that copy before its next draw.
+    void SwapPixels(CSurface& other);
     bool HasPixels() const { return m_pixels != nullptr; }
     const uint8_t* GetLine(int y) const;
 

@@ -12,8 +12,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 
-#include "graphics/surface.h"
+#include "graphics/memory_surface.h"
 
 namespace vantrel {
 
@@ -22,6 +23,18 @@ namespace {
 constexpr int64_t kSoundLead = 200;
 // The largest picture a movie may have (in pixels a side).
 constexpr int kMaxSide = 8192;
+// Picture buffers kept for reuse beyond those in the queue: a new buffer
+// costs its page faults on every picture.
+constexpr size_t kSparePictures = 2;
+
+// The picture size as one atomic value: bit 63 "shrink only", width in
+// bits 32-62, height in bits 0-31; 0 for the movie's own size.
+constexpr uint64_t kShrinkOnly = uint64_t(1) << 63;
+
+uint64_t PackSize(int width, int height, bool shrinkOnly) {
+    if (width <= 0 || height <= 0) return 0;
+    return (shrinkOnly ? kShrinkOnly : 0) | uint64_t(uint32_t(width)) << 32 | uint32_t(height);
+}
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -39,11 +52,17 @@ struct CMovieDecoder::CContext {
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
-    int64_t origin = 0;  // the movie's start, in AV_TIME_BASE units
+    SwsContext* scaler = nullptr;    // to B, G, R, X at the shown size
+    SwsContext* shrinker = nullptr;  // 4:2:0 planes to the shown size
+    AVFrame* planes = nullptr;       // those planes
+    int64_t origin = 0;              // the movie's start, in AV_TIME_BASE units
     int64_t soundSamples = 0;
     std::vector<int16_t> soundScratch;
 
     ~CContext() {
+        sws_freeContext(scaler);
+        sws_freeContext(shrinker);
+        av_frame_free(&planes);
         av_frame_free(&frame);
         av_packet_free(&packet);
         swr_free(&resampler);
@@ -53,29 +72,15 @@ struct CMovieDecoder::CContext {
     }
 };
 
-CMoviePicture::CMoviePicture(CMoviePicture&& other) noexcept
-    : time(other.time), width(other.width), height(other.height), frame(other.frame) {
-    other.frame = nullptr;
-}
+CMoviePicture::CMoviePicture() = default;
+CMoviePicture::CMoviePicture(CMoviePicture&& other) noexcept = default;
+CMoviePicture& CMoviePicture::operator=(CMoviePicture&& other) noexcept = default;
+CMoviePicture::~CMoviePicture() = default;
 
-CMoviePicture& CMoviePicture::operator=(CMoviePicture&& other) noexcept {
-    if (this != &other) {
-        av_frame_free(&frame);
-        time = other.time;
-        width = other.width;
-        height = other.height;
-        frame = other.frame;
-        other.frame = nullptr;
-    }
-    return *this;
-}
-
-CMoviePicture::~CMoviePicture() {
-    av_frame_free(&frame);
-}
-
-CMovieDecoder::CMovieDecoder(std::string path, int sampleRate)
+CMovieDecoder::CMovieDecoder(std::string path, int sampleRate, int width, int height,
+                             bool shrinkOnly)
     : m_path(std::move(path)), m_sampleRate(sampleRate > 0 ? sampleRate : 44100) {
+    m_pictureSize = PackSize(width, height, shrinkOnly);
     // FFmpeg would write its own notes to standard error from any thread;
     // what matters comes back as the decoder's error.
     static std::once_flag quiet;
@@ -87,7 +92,10 @@ CMovieDecoder::~CMovieDecoder() {
     m_stop = true;
     m_changed.notify_all();
     if (m_thread.joinable()) m_thread.join();
-    sws_freeContext(m_scaler);
+}
+
+void CMovieDecoder::SetPictureSize(int width, int height, bool shrinkOnly) {
+    m_pictureSize = PackSize(width, height, shrinkOnly);
 }
 
 std::string CMovieDecoder::GetError() const {
@@ -98,6 +106,18 @@ std::string CMovieDecoder::GetError() const {
 CMovieDecoder::State CMovieDecoder::GetState() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_state;
+}
+
+bool CMovieDecoder::IsPrerolled() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state == State::kFailed || m_ended) return true;
+    if (m_state != State::kRunning) return false;
+    return !m_hasPictures || m_pictures.size() >= kQueuedPictures;
+}
+
+size_t CMovieDecoder::GetQueuedPictures() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pictures.size();
 }
 
 bool CMovieDecoder::IsOver(int64_t time) const {
@@ -133,32 +153,28 @@ bool CMovieDecoder::TakePicture(int64_t time, bool wait, CMoviePicture& out) {
     return found;
 }
 
-bool CMovieDecoder::Convert(const CMoviePicture& picture, ISurface& surface, int width,
-                            int height) {
-    const AVFrame* f = picture.frame;
-    if (!f) return true;
-    const bool scaled = width > 0 && height > 0 && (width != f->width || height != f->height);
-    if (!scaled) {
-        width = f->width;
-        height = f->height;
-    }
-    if (surface.GetWidth() != width || surface.GetHeight() != height ||
-        surface.GetPixelBits() != ISurface::PIXEL_24 || !surface.GetLine(0)) {
+bool CMovieDecoder::Show(CMoviePicture& picture, ISurface& surface) {
+    CSurface* pixels = picture.pixels.get();
+    if (!pixels || !pixels->HasPixels()) return true;
+    if (auto* memory = dynamic_cast<CSurface*>(&surface)) {
+        memory->SwapPixels(*pixels);
+    } else {
+        const int width = pixels->GetWidth(), height = pixels->GetHeight();
         if (surface.Init(width, height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN))
             return true;
+        surface.Lock();
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = surface.GetLine(y);
+            if (row) std::memcpy(row, pixels->GetLine(y), size_t(width) * 4);
+        }
+        surface.Unlock();
     }
-    // Bilinear is the fastest unscaled conversion here (point sampling takes
-    // a slower path for the chroma); the fast bilinear filter the fastest
-    // scaling one.
-    m_scaler = sws_getCachedContext(
-        m_scaler, f->width, f->height, AVPixelFormat(f->format), width, height, AV_PIX_FMT_BGRA,
-        scaled ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_scaler) return true;
-    surface.Lock();
-    uint8_t* planes[1] = {surface.GetLine(0)};
-    const int pitches[1] = {surface.GetPitch()};
-    sws_scale(m_scaler, f->data, f->linesize, 0, f->height, planes, pitches);
-    surface.Unlock();
+    // What the surface gave up (nothing, the first time) serves a later picture.
+    if (pixels->HasPixels()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.size() < kSparePictures) m_spare.push_back(std::move(picture.pixels));
+    }
+    picture.pixels.reset();
     return false;
 }
 
@@ -236,23 +252,74 @@ void CMovieDecoder::Run() {
         return ms - av_rescale_q(c.origin, AVRational{1, AV_TIME_BASE}, AVRational{1, 1000});
     };
 
-    // One decoded picture into the queue (waiting for room).
+    // Converts a decoded picture to B, G, R, X at the size asked for.
+    // Bilinear is the fastest unscaled conversion here (point sampling takes
+    // a slower path for the chroma); the fast bilinear filter the fastest
+    // scaling one.
+    auto convert = [&](const AVFrame* f, CSurface& out) {
+        const uint64_t size = m_pictureSize.load();
+        int width = f->width, height = f->height;
+        if (size) {
+            const int w = int(size >> 32 & 0x7FFFFFFFu), h = int(size & 0xFFFFFFFFu);
+            const bool shrinkOnly = (size & kShrinkOnly) != 0;
+            width = shrinkOnly ? std::min(width, w) : w;
+            height = shrinkOnly ? std::min(height, h) : h;
+        }
+        if (out.Init(width, height, ISurface::PIXEL_24, ISurface::FLAG_OVERWRITTEN)) return false;
+        const AVFrame* source = f;
+        if ((width != f->width || height != f->height) && f->format == AV_PIX_FMT_YUV420P) {
+            // Scaling the 4:2:0 planes first and converting at the shown
+            // size costs about a quarter less than scaling while converting.
+            if (!c.planes || c.planes->width != width || c.planes->height != height) {
+                av_frame_free(&c.planes);
+                c.planes = av_frame_alloc();
+                if (!c.planes) return false;
+                c.planes->format = AV_PIX_FMT_YUV420P;
+                c.planes->width = width;
+                c.planes->height = height;
+                if (av_frame_get_buffer(c.planes, 0) < 0) {
+                    av_frame_free(&c.planes);
+                    return false;
+                }
+            }
+            c.shrinker = sws_getCachedContext(c.shrinker, f->width, f->height, AV_PIX_FMT_YUV420P,
+                                              width, height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR,
+                                              nullptr, nullptr, nullptr);
+            if (!c.shrinker) return false;
+            sws_scale(c.shrinker, f->data, f->linesize, 0, f->height, c.planes->data,
+                      c.planes->linesize);
+            source = c.planes;
+        }
+        const bool scaled = width != source->width || height != source->height;
+        c.scaler = sws_getCachedContext(
+            c.scaler, source->width, source->height, AVPixelFormat(source->format), width, height,
+            AV_PIX_FMT_BGRA, scaled ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!c.scaler) return false;
+        uint8_t* planes[1] = {out.GetLine(0)};
+        const int pitches[1] = {out.GetPitch()};
+        sws_scale(c.scaler, source->data, source->linesize, 0, source->height, planes, pitches);
+        return true;
+    };
+
+    // One decoded picture, converted, into the queue (waiting for room).
     auto queuePicture = [&]() {
         AVFrame* f = c.frame;
         if (f->width != c.video->width || f->height != c.video->height) return;
+        CMoviePicture picture;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, [&] { return m_stop || m_pictures.size() < kQueuedPictures; });
             if (m_stop) return;
+            if (!m_spare.empty()) {
+                picture.pixels = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
         }
-        CMoviePicture picture;
-        picture.frame = av_frame_clone(f);
-        if (!picture.frame) return;
+        if (!picture.pixels) picture.pixels = std::make_unique<CSurface>();
+        if (!convert(f, *picture.pixels)) return;
         int64_t time = timeOf(c.videoStream, f->best_effort_timestamp);
         if (time < 0) time = m_lastPictureTime < 0 ? 0 : m_lastPictureTime + 1;
         picture.time = time;
-        picture.width = f->width;
-        picture.height = f->height;
         // The picture's length in ms (at least 1).
         int64_t duration =
             f->pkt_duration > 0

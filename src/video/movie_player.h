@@ -19,6 +19,9 @@ struct CMoviePlayerSetup {
     std::shared_ptr<IAudioDevice> audio;
     // The engine's clock in milliseconds.
     std::function<uint32_t()> clock;
+    // The volume of the movie's sound, 0-1000, read at every update (none:
+    // full volume).
+    std::function<int()> volume;
     // Each update waits for the picture and sound due at the clock's time,
     // so that a run on a virtual clock shows the same pictures every time.
     // Otherwise the frame loop never waits: a picture not decoded in time is

@@ -39,9 +39,14 @@ class CFakeVideo : public IVideoPlayer {
     void Stop() override { playing = false; }
     bool IsPlaying() const override { return playing; }
     void Update() override { ++updates; }
-    SurfacePtr GetPicture() const override { return picture; }
-    void SetPictureSize(int, int) override {}
+    SurfacePtr DrawPicture() override {
+        fresh = false;
+        return picture;
+    }
+    bool HasUndrawnPicture() const override { return fresh; }
+    void SetPictureSize(int, int, bool) override {}
     bool playing = true;
+    bool fresh = true;
     int updates = 0;
     SurfacePtr picture;
 };
@@ -163,10 +168,23 @@ TEST(StageFrame, AMovieCoversTheWindowInsteadOfTheLayersWhileTheAdvanceRuns) {
     EXPECT_EQ(video->updates, 1);
     // A picture of another size is stretched over the whole window.
     video->picture = test::SolidImage(stage, 8, 6, 0xFFCC3300);
+    video->fresh = true;
+    EXPECT_TRUE(stage.HasUndrawnMoviePicture());
     stage.Render();
+    EXPECT_FALSE(stage.HasUndrawnMoviePicture());
     for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {32, 24}})
         EXPECT_EQ(test::CFrame(stage).At(x, y), 0xCC3300u) << x << "," << y;
     EXPECT_EQ(root->draws, 0);
+    // Without a new picture the back buffer keeps the last one: the frame is
+    // not drawn again (the smear stays) until the window loses its picture.
+    const uint64_t skipped = stage.GetSkippedFrames();
+    Smear(stage, 0xFF00AA00);
+    stage.Render();
+    EXPECT_EQ(stage.GetSkippedFrames(), skipped + 1);
+    EXPECT_EQ(test::CFrame(stage).At(5, 5), 0x00AA00u);
+    stage.Invalidate();
+    stage.Render();
+    EXPECT_EQ(test::CFrame(stage).At(5, 5), 0xCC3300u);
     video->playing = false;
     stage.Render();
     stage.Update();

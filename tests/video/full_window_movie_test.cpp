@@ -103,6 +103,18 @@ TEST(FullWindowMovie, PicturesAndSoundFollowTheFrameClockTheSameWayEveryRun) {
     EXPECT_LT(loudness(wave, 1.05, 1.15), 1);
 }
 
+TEST(FullWindowMovie, ItsSoundFollowsTheMusicVolume) {
+    ClipGame game;
+    game.write("main.iet",
+               "[set name=s.bgmvol value=500]\n[video file=clip.mkv]\n[lyc id=0 "
+               "file=bg][flip]\n[stop]\n");
+    const fs::path wave = game.path() / "out.wav";
+    auto r = game.run(70, {"-wavout", wave.string()});
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.output;
+    // 500 is about -6 dB: half the tone's RMS of 5657.
+    EXPECT_NEAR(loudness(wave, 0.1, 0.9), 2832, 150);
+}
+
 TEST(FullWindowMovie, SkipModesFollowTheKeyRoles) {
     struct Case {
         const char* skip;

@@ -120,8 +120,7 @@ int fromMovie(const fs::path& movie, std::ofstream& out, int fps, int quality) {
     // due at its time.
     for (int64_t index = 0;; ++index) {
         const int64_t time = index * 1000 / fps;
-        if (decoder.TakePicture(time, true, picture) && !decoder.Convert(picture, frame))
-            shown = true;
+        if (decoder.TakePicture(time, true, picture) && !decoder.Show(picture, frame)) shown = true;
         decoder.TakeSound(sound, time, false);
         sound.clear();
         // A frame at or past the end of the last picture is not the movie's.

@@ -47,6 +47,11 @@ IVideoPlayer* CVantrel::videoPlayer() {
             auto engine = self.lock();
             return engine ? (*engine)->systemTime() : 0u;
         };
+        // The movie's sound is music: it follows the music volume.
+        setup.volume = [self] {
+            auto engine = self.lock();
+            return engine ? (*engine)->m_variables.getNumber("s.bgmvol") : 1000;
+        };
         // Without a window the movie follows the frame clock exactly, so
         // headless runs show the same pictures on the same frames.
         setup.lockstep = m_stage->GetWindow() == nullptr;

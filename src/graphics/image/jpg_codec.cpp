@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,6 +16,7 @@
 
 #include "debug/log.h"
 #include "file/file.h"
+#include "graphics/image/alpha_merge.h"
 
 namespace vantrel {
 
@@ -114,29 +112,6 @@ void LimitMemory(jpeg_decompress_struct& cinfo, size_t fileSize) {
     cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(limit, uint64_t(LONG_MAX)));
 }
 
-// Puts one row of alpha values into the fourth byte of a row of B, G, R, X
-// pixels, sixteen pixels at a time where the processor has SSE2.
-void MergeAlpha(uint8_t* pixels, const uint8_t* alpha, JDIMENSION width) {
-    JDIMENSION x = 0;
-#ifdef __SSE2__
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= width; x += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x));
-        const __m128i low = _mm_unpacklo_epi8(zero, a);   // a << 8, pixels 0-7
-        const __m128i high = _mm_unpackhi_epi8(zero, a);  // pixels 8-15
-        const __m128i shifted[4] = {_mm_unpacklo_epi16(zero, low), _mm_unpackhi_epi16(zero, low),
-                                    _mm_unpacklo_epi16(zero, high), _mm_unpackhi_epi16(zero, high)};
-        for (int i = 0; i < 4; ++i) {
-            auto* at = reinterpret_cast<__m128i*>(pixels + size_t(x + JDIMENSION(4 * i)) * 4);
-            const __m128i p = _mm_and_si128(_mm_loadu_si128(at), colour);
-            _mm_storeu_si128(at, _mm_or_si128(p, shifted[i]));
-        }
-    }
-#endif
-    for (; x < width; ++x) pixels[size_t(x) * 4 + 3] = alpha[x];
-}
-
 bool RunDecode(DecodeJob& job) {
     if (setjmp(job.error.jump)) return true;
     jpeg_decompress_struct& main = job.main;
@@ -194,6 +169,7 @@ bool RunDecode(DecodeJob& job) {
     jpeg_start_decompress(&main);
     if (withAlpha) jpeg_start_decompress(&job.alpha);
     JSAMPROW rows[kRowsPerRead];
+    const AlphaMergeRow merge = ActiveAlphaMergeRow();
     while (main.output_scanline < main.output_height) {
         const JDIMENSION first = main.output_scanline;
         JDIMENSION count = main.output_height - first;
@@ -206,13 +182,13 @@ bool RunDecode(DecodeJob& job) {
         if (!withAlpha) continue;
         // The alpha of the rows just read, then into every fourth byte.
         jpeg_decompress_struct& alpha = job.alpha;
+        JSAMPROW alphaRows[kRowsPerRead];
+        for (JDIMENSION i = 0; i < count; ++i)
+            alphaRows[i] = job.alphaBuffer->data() + size_t(i) * width;
         JDIMENSION done = 0;
-        while (done < count && alpha.output_scanline < alpha.output_height) {
-            JSAMPROW row = job.alphaBuffer->data() + size_t(done) * width;
-            done += jpeg_read_scanlines(&alpha, &row, 1);
-        }
-        for (JDIMENSION i = 0; i < done; ++i)
-            MergeAlpha(rows[i], job.alphaBuffer->data() + size_t(i) * width, width);
+        while (done < count && alpha.output_scanline < alpha.output_height)
+            done += jpeg_read_scanlines(&alpha, alphaRows + done, count - done);
+        for (JDIMENSION i = 0; i < done; ++i) merge(rows[i], alphaRows[i], width);
     }
     surface->Unlock();
     job.locked = false;

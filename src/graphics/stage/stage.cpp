@@ -185,11 +185,20 @@ bool CStage::NeedsRender() const {
 
 void CStage::Render(bool force) {
     if (m_video && m_video->IsPlaying()) {
-        // The movie covers the window: the frame after it is drawn anew.
-        DrawVideo();
+        // The movie covers the window: the frame after it is drawn anew. In
+        // memory the back buffer keeps the last picture, so a frame without
+        // a new one (a 30 fps movie at 60 frames a second) is not drawn
+        // again.
         m_drawnGeneration = 0;
+        if (!force && m_software && m_videoDrawn && !m_video->HasUndrawnPicture()) {
+            ++m_skippedFrames;
+            return;
+        }
+        DrawVideo();
+        m_videoDrawn = m_software;
         return;
     }
+    m_videoDrawn = false;
     if (!force && !NeedsRender()) {
         ++m_skippedFrames;
         return;

@@ -74,7 +74,10 @@ class CStage {
     // Whether the next Render would compose a frame.
     bool NeedsRender() const;
     // The window lost its picture (uncovered): the next frame is drawn.
-    void Invalidate() { m_drawnGeneration = 0; }
+    void Invalidate() {
+        m_drawnGeneration = 0;
+        m_videoDrawn = false;
+    }
     // Skipping unchanged frames (on by default).
     void SetSkipUnchangedFrames(bool on) { m_skipUnchanged = on; }
     // Frames composed and frames skipped as unchanged so far.
@@ -118,8 +121,14 @@ class CStage {
     MessageLayerMap& GetMessageLayers() { return m_messageLayers; }
     // The message layers by id, with the current one.
     CMessageLayerRegistry& GetMessageLayerRegistry() { return *m_messageLayerRegistry; }
-    void SetVideoPlayer(std::shared_ptr<IVideoPlayer> player) { m_video = std::move(player); }
+    // The full-window movie player; it makes pictures the size of the back
+    // buffer (OpenGL: at most that size).
+    void SetVideoPlayer(std::shared_ptr<IVideoPlayer> player);
     const std::shared_ptr<IVideoPlayer>& GetVideoPlayer() const { return m_video; }
+    // A full-window movie plays and has a picture no frame has drawn yet:
+    // the frame loop draws it even in a late frame, as the movie's own
+    // window would show it.
+    bool HasUndrawnMoviePicture() const;
 
     int GetGameWidth() const { return m_gameWidth; }
     int GetGameHeight() const { return m_gameHeight; }
@@ -220,6 +229,8 @@ class CStage {
     SurfacePtr m_sidePicture;
     int m_clearFrames = kInitialClearFrames;
     bool m_presented = false;  // a frame has been shown
+    // The back buffer holds the movie's current picture (software back end).
+    bool m_videoDrawn = false;
     // What the last composed frame showed: the scene generation after it,
     // the stage's own display lists, and the earliest frame time at which
     // content changing with the clock alone needs drawing again.

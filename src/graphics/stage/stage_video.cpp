@@ -8,10 +8,22 @@
 
 namespace vantrel {
 
+void CStage::SetVideoPlayer(std::shared_ptr<IVideoPlayer> player) {
+    m_video = std::move(player);
+    // Known before the first movie starts, so that its first picture is
+    // already made at the size it is drawn at.
+    if (m_video)
+        m_video->SetPictureSize(m_renderer->GetWidth(), m_renderer->GetHeight(), !m_software);
+}
+
+bool CStage::HasUndrawnMoviePicture() const {
+    return m_video && m_video->IsPlaying() && m_video->HasUndrawnPicture();
+}
+
 void CStage::DrawVideo() {
-    if (m_software) m_video->SetPictureSize(m_renderer->GetWidth(), m_renderer->GetHeight());
+    m_video->SetPictureSize(m_renderer->GetWidth(), m_renderer->GetHeight(), !m_software);
     m_renderer->RenderStart();
-    SurfacePtr picture = m_video->GetPicture();
+    SurfacePtr picture = m_video->DrawPicture();
     // A picture that covers the back buffer needs no clear under it.
     const bool covered = picture && picture->GetWidth() == m_renderer->GetWidth() &&
                          picture->GetHeight() == m_renderer->GetHeight() &&

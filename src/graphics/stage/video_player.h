@@ -21,12 +21,20 @@ class IVideoPlayer {
     // Takes the picture due now and checks whether the movie has ended
     // (completed, failed or never opened): then it stops.
     virtual void Update() = 0;
-    // The picture to show (null until the first one is decoded).
-    virtual SurfacePtr GetPicture() const = 0;
-    // Pictures are made at this size from the next one on (0, 0: the
-    // movie's own size). The software back end asks for its back buffer's
-    // size: scaling while converting costs less than a second pass.
-    virtual void SetPictureSize(int width, int height) = 0;
+    // The picture to draw in this frame (null until the first one is
+    // decoded). The stage calls it once for every frame it draws, which
+    // counts the picture as shown.
+    virtual SurfacePtr DrawPicture() = 0;
+    // Whether what the movie shows changed since the last DrawPicture: a
+    // new picture, or the black before the first one of a new movie.
+    virtual bool HasUndrawnPicture() const = 0;
+    // Pictures are made at this size (0, 0: the movie's own size), or with
+    // `shrinkOnly` no larger than it, by the decoder's thread, from the next
+    // movie on and, for a movie that plays, from its next decoded picture.
+    // The software back end asks for its back buffer's size, so that the
+    // frame only copies the picture; the OpenGL one for at most the back
+    // buffer's size (less to upload) and lets the GPU stretch the rest.
+    virtual void SetPictureSize(int width, int height, bool shrinkOnly) = 0;
 };
 
 }  // namespace vantrel
