@@ -33,6 +33,11 @@ class CSurface : public ISurface {
     void Fill(uint32_t value) override;
     void Clear() override;
 
+    // Takes over the pixels, size and format of `from`, which is left without
+    // pixels: an image decoded into a plain surface elsewhere becomes this
+    // surface's without a copy.
+    virtual void Adopt(CSurface& from);
+
     unsigned GetFlags() const { return m_flags; }
     bool HasPixels() const { return m_pixels != nullptr; }
     const uint8_t* GetLine(int y) const;
