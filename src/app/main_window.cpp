@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "app/run_options.h"
 #include "base/dynamic_variables.h"
 #include "debug/log.h"
@@ -28,7 +30,10 @@ bool softwareRendererSelected() {
 }
 }  // namespace
 
-CMainWindow::CMainWindow() = default;
+CMainWindow::CMainWindow() {
+    if (const char* path = std::getenv("VANTREL_FRAME_LOG"); path && *path)
+        m_frameLog.reset(std::fopen(path, "w"));
+}
 
 CMainWindow::~CMainWindow() {
     CMainWindow::destroy();
@@ -170,6 +175,7 @@ void CMainWindow::attachInput() {
 }
 
 void CMainWindow::update() {
+    m_frameStart = std::chrono::steady_clock::now();
     const uint32_t time = fps().time();
     UpdateTweens(time);
     if (!m_engine) return;
@@ -188,6 +194,12 @@ void CMainWindow::draw() {
 }
 
 void CMainWindow::frameDone(uint64_t frame) {
+    if (m_frameLog) {
+        const std::chrono::duration<double, std::milli> work =
+            std::chrono::steady_clock::now() - m_frameStart;
+        std::fprintf(m_frameLog.get(), "%llu %.3f %d\n", static_cast<unsigned long long>(frame),
+                     work.count(), fps().isLate() ? 1 : 0);
+    }
     CStage* s = stage();
     if (!s || m_shotFrames.count(frame) == 0) return;
     s->WriteScreenPng(m_shotFolder + "/" + shotFileName(frame));
