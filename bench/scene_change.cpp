@@ -14,7 +14,11 @@
 // median over runs of: late frames within the 12 frames from each click, the
 // slowest of those frames, and the median frame of the run; then the
 // before/after ratio of the scene-change frame.
-//   bench_scene_change [RUNS] [SCENES]   (defaults 5 and 6)
+//   bench_scene_change [RUNS] [SCENES] [GAP] [BUDGET_MB]
+// GAP: frames from one click to the next (default 90: every picture is
+// decoded before it is needed). A short GAP with a BUDGET_MB (the
+// prediction budget, PREDICT_CACHE_SIZE) for one picture, such as 4 and 9,
+// makes every change come while its picture is still being decoded.
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -41,7 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kClickGap = 90;      // frames from one click to the next
+int kClickGap = 90;                // frames from one click to the next
 constexpr int kFirstClick = 150;   // the first scene has settled by then
 constexpr int kChangeFrames = 12;  // frames after a click that count as the change
 constexpr double kPeriodMs = 1000.0 / 60.0;
@@ -73,9 +77,12 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 // The game: scene n shows background bgN (each its own file, so each is
 // decoded when it is first shown), a line of text, and waits for a click.
-void MakeGame(const fs::path& game, int scenes) {
+void MakeGame(const fs::path& game, int scenes, int budgetMb) {
     fs::create_directories(game / "image");
-    WriteFile(game / "system.ini", "[WINDOWS]\nWIDTH=800\nHEIGHT=600\nCHARSET=UTF-8\n");
+    std::string ini = "[WINDOWS]\nWIDTH=800\nHEIGHT=600\nCHARSET=UTF-8\n";
+    if (budgetMb > 0)
+        ini += "PREDICT_CACHE_SIZE=" + std::to_string(int64_t(budgetMb) * 1048576) + "\n";
+    WriteFile(game / "system.ini", ini);
     const std::string png = PhotoPng();
     std::string script;
     for (int n = 0; n <= scenes; ++n) {
@@ -159,7 +166,8 @@ RunFigures Measure(const std::vector<double>& times, int scenes) {
     for (int n = 0; n < scenes; ++n) {
         const size_t click = size_t(kFirstClick + n * kClickGap);  // frame numbers from 1
         double slowest = 0;
-        for (size_t frame = click; frame < click + kChangeFrames && frame <= times.size();
+        for (size_t frame = click;
+             frame < click + size_t(std::min(kChangeFrames, kClickGap)) && frame <= times.size();
              ++frame) {
             const double ms = times[frame - 1];
             if (ms > kPeriodMs) ++f.late;
@@ -178,6 +186,8 @@ RunFigures Measure(const std::vector<double>& times, int scenes) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int scenes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 6;
+    if (argc > 3) kClickGap = std::max(2, std::atoi(argv[3]));
+    const int budgetMb = argc > 4 ? std::atoi(argv[4]) : 0;
     if (!std::getenv("DISPLAY")) {
         std::printf("bench_scene_change needs an X display (run it under xvfb-run)\n");
         return 0;
@@ -187,7 +197,7 @@ int main(int argc, char** argv) {
     if (!fs::exists(engine)) engine = (bin.parent_path() / "bin" / "vantrel").string();
     const fs::path game =
         fs::temp_directory_path() / ("vantrel-scene-change-" + std::to_string(getpid()));
-    MakeGame(game, scenes);
+    MakeGame(game, scenes, budgetMb);
     const int frames = kFirstClick + scenes * kClickGap + 30;
 
     std::vector<RunFigures> off, on;
