@@ -214,6 +214,16 @@ class CScan {
 
 }  // namespace
 
+const std::vector<std::pair<std::string, std::string>>& imageScanParameters() {
+    static const std::vector<std::pair<std::string, std::string>> list = [] {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const ImageTag& tag : kImageTags)
+            for (const char* parameter : tag.parameters) pairs.emplace_back(tag.tag, parameter);
+        return pairs;
+    }();
+    return list;
+}
+
 std::vector<std::string> scanImagesAhead(const CImageScanSource& source, const CScanPosition& start,
                                          const std::vector<CScanPosition>& returns,
                                          const CImageScanLimits& limits) {

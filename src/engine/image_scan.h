@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/vantrel_parser.h"
@@ -35,6 +36,11 @@ struct CImageScanLimits {
     size_t blocks = 400;  // blocks looked at, over every path
     size_t names = 32;    // image names returned at most
 };
+
+// The tag parameters that name an image shown through the surface cache, as
+// (tag, parameter) pairs. The rule images of `trans` and `load` are loaded
+// afresh by their tags and are not among them.
+const std::vector<std::pair<std::string, std::string>>& imageScanParameters();
 
 // The image names the blocks ahead of `start` show through the surface
 // cache (the `file` and `mask` of `lyc` and `anime`, the pictures of
