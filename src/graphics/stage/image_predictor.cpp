@@ -47,8 +47,10 @@ void CImagePredictor::Run() {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             m_current = job.name;
+            m_currentJob = job.id;
         }
         Result result;
+        result.job = job.id;
         result.name = job.name;
         {
             CLogDivert divert;
@@ -62,6 +64,7 @@ void CImagePredictor::Run() {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_results.push_back(std::move(result));
             m_current.clear();
+            m_currentJob = 0;
         }
         m_done.notify_all();
     }
@@ -100,7 +103,11 @@ void CImagePredictor::Drop(const std::string& name) {
 void CImagePredictor::Collect(std::vector<Result>& results) {
     for (Result& result : results) {
         auto it = m_entries.find(result.name);
-        if (it == m_entries.end() || it->second.state != State::kSent) continue;
+        // A result of a job withdrawn before finds no entry, or one that
+        // waits for a later job (the name was dropped and listed again).
+        if (it == m_entries.end() || it->second.state != State::kSent ||
+            it->second.job != result.job)
+            continue;
         Entry& entry = it->second;
         const int64_t bytes = result.surface ? int64_t(result.surface->GetByteSize()) : 0;
         if (!result.surface || m_readyBytes + bytes > m_budget) {
@@ -140,9 +147,10 @@ void CImagePredictor::Pump() {
             return;
         }
         entry.state = State::kSent;
+        entry.job = ++m_lastJob;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_back({name, entry.files.files});
+            m_jobs.push_back({entry.job, name, entry.files.files});
         }
         m_wake.notify_one();
         return;
@@ -156,14 +164,15 @@ SurfacePtr CImagePredictor::Take(const std::string& name) {
         std::vector<Result> results;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            const uint64_t id = it->second.job;
             auto queued = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                       [&](const Job& job) { return job.name == name; });
+                                       [&](const Job& job) { return job.id == id; });
             if (queued != m_jobs.end()) {
                 // Not started: decoding it here is no slower.
                 m_jobs.erase(queued);
             } else {
                 // Being decoded (or done): less is left than a new decode.
-                m_done.wait(lock, [&] { return m_current != name; });
+                m_done.wait(lock, [&] { return m_currentJob != id; });
             }
             results.swap(m_results);
         }

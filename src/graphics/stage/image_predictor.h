@@ -83,12 +83,15 @@ class CImagePredictor {
         std::shared_ptr<CSurface> surface;
         CLogDivert::Lines lines;
         int64_t bytes = 0;
+        uint64_t job = 0;  // the job sent for it (its result is the one that counts)
     };
     struct Job {
+        uint64_t id = 0;
         std::string name;
         std::shared_ptr<const CMemoryFileSet> files;
     };
     struct Result {
+        uint64_t job = 0;
         std::string name;
         std::shared_ptr<CSurface> surface;  // null when it did not decode
         CLogDivert::Lines lines;
@@ -109,6 +112,7 @@ class CImagePredictor {
     std::map<std::string, Entry> m_entries;
     int64_t m_readyBytes = 0;
     uint64_t m_taken = 0;
+    uint64_t m_lastJob = 0;
 
     // Shared with the worker, under m_mutex.
     std::mutex m_mutex;
@@ -116,6 +120,7 @@ class CImagePredictor {
     std::condition_variable m_done;  // a result
     std::deque<Job> m_jobs;
     std::string m_current;  // the name being decoded ("" when idle)
+    uint64_t m_currentJob = 0;
     std::vector<Result> m_results;
     bool m_stop = false;
 
