@@ -26,6 +26,9 @@ void CVantrel::predictImages() {
         std::vector<CScanPosition> returns;
         for (const CCaret& frame : m_callStack) returns.push_back({frame.file, frame.index});
         m_stage->PredictImages(scanImagesAhead(source, {m_caret.file, m_caret.index}, returns));
+        // The frame that reached the wait did its work already (a scene
+        // change, new text): the files are read from the next one on.
+        return;
     }
     m_stage->PumpPrediction();
 }
