@@ -46,15 +46,64 @@ bool isIdentifier(std::string_view text) {
     return true;
 }
 
-// The value a parameter has when its block runs, when that is known without
-// evaluating anything: a literal, or "$name" of a literal macro parameter.
-std::optional<std::string> resolve(std::string_view value, const Locals* locals) {
-    if (value.empty() || value[0] != '$') return std::string(value);
-    const std::string_view name = value.substr(1);
-    if (!locals || !isIdentifier(name)) return std::nullopt;
-    const auto it = locals->find(name);
+bool looksNumeric(std::string_view text) {
+    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// One operand of a sum: an apostrophe literal without backslashes (a
+// backslash byte may be the second byte of a Shift_JIS character) or the
+// name of a literal macro parameter.
+std::optional<std::string> operand(std::string_view text, const Locals* locals) {
+    text = trimmed(text);
+    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+        const std::string_view inner = text.substr(1, text.size() - 2);
+        if (inner.find_first_of("'\\") != std::string_view::npos) return std::nullopt;
+        return std::string(inner);
+    }
+    if (!locals || !isIdentifier(text)) return std::nullopt;
+    const auto it = locals->find(text);
     if (it == locals->end()) return std::nullopt;
     return it->second;
+}
+
+// The value a parameter has when its block runs, when that is known without
+// evaluating anything: a literal, or one `$` before literals and literal
+// macro parameters joined by `+` (texts that are not both numbers join end
+// to end). Nothing is looked up in the variable store: reading a variable
+// that does not exist would create it.
+std::optional<std::string> resolve(std::string_view value, const Locals* locals) {
+    if (value.empty() || value[0] != '$') return std::string(value);
+    const std::string_view expression = value.substr(1);
+    std::optional<std::string> result;
+    size_t start = 0;
+    bool quoted = false;
+    for (size_t i = 0; i <= expression.size(); ++i) {
+        if (i < expression.size()) {
+            if (expression[i] == '\'') quoted = !quoted;
+            if (quoted || expression[i] != '+') continue;
+        }
+        std::optional<std::string> term = operand(expression.substr(start, i - start), locals);
+        if (!term) return std::nullopt;
+        if (!result) {
+            result = std::move(term);
+        } else {
+            // Two numbers would be added, not joined.
+            if (looksNumeric(*result) && looksNumeric(*term)) return std::nullopt;
+            *result += *term;
+        }
+        start = i + 1;
+    }
+    return quoted ? std::nullopt : result;
 }
 
 class CScan {
