@@ -11,8 +11,10 @@
 //
 // Runs alternate between prediction off (VANTREL_PREDICT=0) and on, so that
 // a change in the machine's load hits both. For each side it prints the
-// median over runs of: late frames within the 12 frames from each click, the
-// slowest of those frames, and the median frame of the run; then the
+// median over runs of: late frames within the 12 frames from each click (by
+// wall-clock time, and by the main thread's processor time, the fairer
+// figure on a busy machine), the slowest of those frames, the slowest frame
+// of a typical change, and the median frame of the run; then the
 // before/after ratio of the scene-change frame.
 //   bench_scene_change [RUNS] [SCENES] [GAP] [BUDGET_MB]
 // GAP: frames from one click to the next (default 90: every picture is
@@ -101,7 +103,7 @@ void MakeGame(const fs::path& game, int scenes, int budgetMb) {
 
 // Runs the engine on the game in a window; the frame times it logged.
 std::vector<double> RunEngine(const std::string& engine, const fs::path& game, bool predict,
-                              int frames) {
+                              int frames, std::vector<double>& cpuTimes) {
     const fs::path log = game / "frames.txt";
     fs::remove(log);
     std::vector<std::string> env;
@@ -141,9 +143,9 @@ std::vector<double> RunEngine(const std::string& engine, const fs::path& game, b
     std::vector<double> times;
     std::ifstream in(log);
     unsigned long long frame;
-    double ms;
+    double ms, cpu;
     int late;
-    while (in >> frame >> ms >> late) times.push_back(ms);
+    while (in >> frame >> ms >> late >> cpu) times.push_back(ms), cpuTimes.push_back(cpu);
     return times;
 }
 
@@ -155,12 +157,13 @@ double Median(std::vector<double> v) {
 
 struct RunFigures {
     double late = 0;      // late frames within the scene changes
+    double lateCpu = 0;   // the same by the main thread's processor time
     double slowest = 0;   // the slowest scene-change frame (ms)
     double changeMs = 0;  // the median over scenes of each change's slowest frame
     double typical = 0;   // the run's median frame (ms)
 };
 
-RunFigures Measure(const std::vector<double>& times, int scenes) {
+RunFigures Measure(const std::vector<double>& times, const std::vector<double>& cpu, int scenes) {
     RunFigures f;
     std::vector<double> changes;
     for (int n = 0; n < scenes; ++n) {
@@ -171,6 +174,7 @@ RunFigures Measure(const std::vector<double>& times, int scenes) {
              ++frame) {
             const double ms = times[frame - 1];
             if (ms > kPeriodMs) ++f.late;
+            if (cpu[frame - 1] > kPeriodMs) ++f.lateCpu;
             slowest = std::max(slowest, ms);
         }
         changes.push_back(slowest);
@@ -203,17 +207,20 @@ int main(int argc, char** argv) {
     std::vector<RunFigures> off, on;
     for (int r = 0; r < runs; ++r) {
         for (bool predict : {false, true}) {
-            const std::vector<double> times = RunEngine(engine, game, predict, frames);
+            std::vector<double> cpu;
+            const std::vector<double> times = RunEngine(engine, game, predict, frames, cpu);
             if (times.size() < size_t(frames)) {
                 std::fprintf(stderr, "run %d (prediction %s): only %zu frames logged\n", r + 1,
                              predict ? "on" : "off", times.size());
                 continue;
             }
-            const RunFigures f = Measure(times, scenes);
+            const RunFigures f = Measure(times, cpu, scenes);
             std::printf(
-                "run %d, prediction %-3s: %2.0f late frames in %d scene changes, slowest "
-                "%6.1f ms, scene change %6.1f ms, median frame %5.2f ms\n",
-                r + 1, predict ? "on" : "off", f.late, scenes, f.slowest, f.changeMs, f.typical);
+                "run %d, prediction %-3s: late frames %2.0f (by processor time %2.0f) in %d "
+                "scene changes, slowest %6.1f ms, scene change %6.1f ms, median frame "
+                "%5.2f ms\n",
+                r + 1, predict ? "on" : "off", f.late, f.lateCpu, scenes, f.slowest, f.changeMs,
+                f.typical);
             (predict ? on : off).push_back(f);
         }
     }
@@ -224,13 +231,14 @@ int main(int argc, char** argv) {
         return Median(values);
     };
     std::printf(
-        "\nScene change to a new 1920x1080 PNG, %d runs of %d changes each (medians over "
-        "runs)\n",
-        runs, scenes);
-    std::printf("%-16s %12s %14s %18s %14s\n", "prediction", "late frames", "slowest ms",
-                "scene change ms", "median frame");
+        "\nScene change to a new 1920x1080 PNG, %d runs of %d changes each, a click every "
+        "%d frames%s (medians over runs)\n",
+        runs, scenes, kClickGap, budgetMb > 0 ? ", a small prediction budget" : "");
+    std::printf("%-14s %12s %14s %12s %16s %13s\n", "prediction", "late frames", "late by cpu",
+                "slowest ms", "scene change ms", "median frame");
     for (auto [label, v] : {std::pair{"off (before)", &off}, std::pair{"on (after)", &on}})
-        std::printf("%-16s %12.0f %14.1f %18.1f %14.2f\n", label, median(*v, &RunFigures::late),
+        std::printf("%-14s %12.0f %14.0f %12.1f %16.1f %13.2f\n", label,
+                    median(*v, &RunFigures::late), median(*v, &RunFigures::lateCpu),
                     median(*v, &RunFigures::slowest), median(*v, &RunFigures::changeMs),
                     median(*v, &RunFigures::typical));
     const double after = median(on, &RunFigures::changeMs);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <cstdlib>
 
@@ -27,6 +28,16 @@ const char* const kDesktopTooSmall = "デスクトップ解像度が不足して
 // the machine decide (a window for the software renderer loads no OpenGL).
 bool softwareRendererSelected() {
     return SoftwareRenderChosen();
+}
+}  // namespace
+
+namespace {
+// Processor time of the calling thread: what a frame cost the engine,
+// without the time other processes took from it on a busy machine.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 }  // namespace
 
@@ -176,6 +187,7 @@ void CMainWindow::attachInput() {
 
 void CMainWindow::update() {
     m_frameStart = std::chrono::steady_clock::now();
+    m_frameCpuStart = threadCpuMs();
     const uint32_t time = fps().time();
     UpdateTweens(time);
     if (!m_engine) return;
@@ -197,8 +209,9 @@ void CMainWindow::frameDone(uint64_t frame) {
     if (m_frameLog) {
         const std::chrono::duration<double, std::milli> work =
             std::chrono::steady_clock::now() - m_frameStart;
-        std::fprintf(m_frameLog.get(), "%llu %.3f %d\n", static_cast<unsigned long long>(frame),
-                     work.count(), fps().isLate() ? 1 : 0);
+        std::fprintf(m_frameLog.get(), "%llu %.3f %d %.3f\n",
+                     static_cast<unsigned long long>(frame), work.count(), fps().isLate() ? 1 : 0,
+                     threadCpuMs() - m_frameCpuStart);
     }
     CStage* s = stage();
     if (!s || m_shotFrames.count(frame) == 0) return;

@@ -107,10 +107,12 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     std::set<uint64_t> m_shotFrames;
     std::string m_shotFolder;
     // VANTREL_FRAME_LOG names a file that gets one line per frame: its
-    // number, the milliseconds its update and drawing took, and 1 when the
-    // limiter found it late (0 otherwise). For measurements.
+    // number, the milliseconds its update and drawing took, 1 when the
+    // limiter found it late (0 otherwise), and the processor time of the
+    // main thread in that frame (ms). For measurements.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_frameLog{nullptr, &std::fclose};
     std::chrono::steady_clock::time_point m_frameStart;
+    double m_frameCpuStart = 0;
 };
 
 }  // namespace vantrel
