@@ -13,6 +13,22 @@ namespace vantrel {
 namespace {
 // Decodes waiting for the worker at once: one being decoded, one read ahead.
 constexpr size_t kJobsInFlight = 2;
+
+// A surface that refuses pixels beyond a byte limit, so that a picture too
+// large for the budget is given up at its header instead of being decoded
+// and thrown away.
+class CLimitedSurface : public CSurface {
+  public:
+    explicit CLimitedSurface(int64_t limit) : m_limit(limit) {}
+    bool Init(int width, int height, int pixelBits, unsigned flags) override {
+        const int64_t bytes = int64_t(pixelBits == PIXEL_8 ? 1 : 4) * width * height;
+        if (width > 0 && height > 0 && bytes > m_limit) return true;
+        return CSurface::Init(width, height, pixelBits, flags);
+    }
+
+  private:
+    int64_t m_limit;
+};
 }  // namespace
 
 CImagePredictor::CImagePredictor(std::shared_ptr<CGraphicLoaders> loaders,
@@ -55,7 +71,7 @@ void CImagePredictor::Run() {
         {
             CLogDivert divert;
             CMemoryFileFactory files(job.files);
-            auto surface = std::make_shared<CSurface>();
+            auto surface = std::make_shared<CLimitedSurface>(job.limit);
             if (m_decoders && !m_decoders->LoadFileFrom(files, surface.get(), job.name))
                 result.surface = std::move(surface);
             result.lines = divert.take();
@@ -150,7 +166,7 @@ void CImagePredictor::Pump() {
         entry.job = ++m_lastJob;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_back({entry.job, name, entry.files.files});
+            m_jobs.push_back({entry.job, name, entry.files.files, m_budget - m_readyBytes});
         }
         m_wake.notify_one();
         return;

@@ -89,6 +89,7 @@ class CImagePredictor {
         uint64_t id = 0;
         std::string name;
         std::shared_ptr<const CMemoryFileSet> files;
+        int64_t limit = 0;  // bytes the picture may take
     };
     struct Result {
         uint64_t job = 0;
