@@ -1,11 +1,15 @@
 // The scenario reader: tokenizer, directives, line tags and automatic
 // insertions, in Shift_JIS and UTF-8, with and without tag.ini.
+// The blocks read are then scanned for the images ahead, from the first
+// block, with the file as its own macro file.
 // Input: one flag byte (bit 0: UTF-8, bit 1: a tag.ini exists), then, with
 // tag.ini, its text up to the first NUL byte; the rest is the scenario.
 #include <cstdint>
 #include <string>
 
 #include "base/dynamic_variables.h"
+#include "engine/image_scan.h"
+#include "engine/tag_parameters.h"
 #include "script/scenario_loader.h"
 #include "support/fuzz_support.h"
 
@@ -36,7 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return false;
         });
     std::string name = "main.iet";
-    loader.load(name);
+    if (!loader.load(name)) {
+        CImageScanSource source;
+        source.blocks = [&](const std::string& file) { return loader.blocks(file); };
+        source.labelIndex = [&](const std::string& file, const std::string& label) {
+            return loader.labelIndex(file, label);
+        };
+        source.isTag = [](std::string_view tag) { return findTagParameters(tag) != nullptr; };
+        source.macroFiles = {name};
+        scanImagesAhead(source, {name, 0}, {{name, 1}});
+    }
     fuzz::dropLog();
     return 0;
 }

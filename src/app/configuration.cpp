@@ -16,6 +16,7 @@ const ConfigurationEntry kTable[] = {
     {"SIDECUT", "ini.SideCut", T::Bool, 0, nullptr},
     {"SIDE_PICTURE", "ini.SidePicture", T::String, 0, ""},
     {"SURFACE_CACHE_SIZE", "ini.SurfaceCacheSize", T::Int, 0, nullptr},
+    {"PREDICT_CACHE_SIZE", "ini.PredictCacheSize", T::Int, 67108864, nullptr},
     {"BOOT", "ini.Boot", T::String, 0, "main.iet"},
     {"CHARSET", "ini.Charset", T::String, 0, "Shift_JIS"},
     {"DEBUG_MODE", "ini.DebugMode", T::Int, 0, nullptr},

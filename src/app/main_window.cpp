@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
 #include <SDL.h>
+#include <time.h>
+
+#include <cstdlib>
 
 #include "app/run_options.h"
 #include "base/dynamic_variables.h"
@@ -28,7 +31,20 @@ bool softwareRendererSelected() {
 }
 }  // namespace
 
-CMainWindow::CMainWindow() = default;
+namespace {
+// Processor time of the calling thread: what a frame cost the engine,
+// without the time other processes took from it on a busy machine.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
+CMainWindow::CMainWindow() {
+    if (const char* path = std::getenv("VANTREL_FRAME_LOG"); path && *path)
+        m_frameLog.reset(std::fopen(path, "w"));
+}
 
 CMainWindow::~CMainWindow() {
     CMainWindow::destroy();
@@ -170,6 +186,8 @@ void CMainWindow::attachInput() {
 }
 
 void CMainWindow::update() {
+    m_frameStart = std::chrono::steady_clock::now();
+    m_frameCpuStart = threadCpuMs();
     const uint32_t time = fps().time();
     UpdateTweens(time);
     if (!m_engine) return;
@@ -194,6 +212,13 @@ bool CMainWindow::mustDraw(uint64_t frame) {
 }
 
 void CMainWindow::frameDone(uint64_t frame) {
+    if (m_frameLog) {
+        const std::chrono::duration<double, std::milli> work =
+            std::chrono::steady_clock::now() - m_frameStart;
+        std::fprintf(m_frameLog.get(), "%llu %.3f %d %.3f\n",
+                     static_cast<unsigned long long>(frame), work.count(), fps().isLate() ? 1 : 0,
+                     threadCpuMs() - m_frameCpuStart);
+    }
     CStage* s = stage();
     if (!s || m_shotFrames.count(frame) == 0) return;
     s->WriteScreenPng(m_shotFolder + "/" + shotFileName(frame));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -105,6 +107,13 @@ class CMainWindow : public CGameApplication, public CGameWindow {
     int m_mouseX = 0, m_mouseY = 0;
     std::set<uint64_t> m_shotFrames;
     std::string m_shotFolder;
+    // VANTREL_FRAME_LOG names a file that gets one line per frame: its
+    // number, the milliseconds its update and drawing took, 1 when the
+    // limiter found it late (0 otherwise), and the processor time of the
+    // main thread in that frame (ms). For measurements.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_frameLog{nullptr, &std::fclose};
+    std::chrono::steady_clock::time_point m_frameStart;
+    double m_frameCpuStart = 0;
 };
 
 }  // namespace vantrel

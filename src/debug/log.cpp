@@ -123,7 +123,43 @@ void CLogSink::write(int level, const char* format, va_list args) {
     if (m_capture) m_captured += line;
 }
 
+namespace {
+thread_local CLogDivert* t_divert = nullptr;
+}  // namespace
+
+CLogDivert::CLogDivert() : m_previous(t_divert) {
+    t_divert = this;
+}
+
+CLogDivert::~CLogDivert() {
+    t_divert = m_previous;
+}
+
+CLogDivert* CLogDivert::current() {
+    return t_divert;
+}
+
+CLogDivert::Lines CLogDivert::take() {
+    Lines lines;
+    lines.swap(m_lines);
+    return lines;
+}
+
+void CLogDivert::keep(int level, const char* format, va_list args) {
+    char buffer[CLogSink::kFormatLimit];
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    m_lines.emplace_back(level, n < 0 ? std::string() : std::string(buffer));
+}
+
+void CLogDivert::replay(const Lines& lines) {
+    for (const auto& [level, text] : lines) log(level, "%s", text.c_str());
+}
+
 void vlog(int level, const char* format, va_list args) {
+    if (CLogDivert* divert = t_divert) {
+        divert->keep(level, format, args);
+        return;
+    }
     CLogSink::instance().write(level, format, args);
 }
 

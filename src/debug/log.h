@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 
@@ -19,6 +21,33 @@ namespace vantrel {
 //   2: text that did not fit a message layer; 3: notes and the dispatch trace.
 void log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void vlog(int level, const char* format, va_list args);
+
+// While one of these lives on a thread, the log calls of that thread are
+// kept in it (level and formatted text) instead of being written; `replay`
+// writes them later, on the thread that owns the log. A worker thread that
+// decodes ahead of need uses it, so that its messages appear when, and only
+// if, its work is taken.
+class CLogDivert {
+  public:
+    CLogDivert();
+    ~CLogDivert();
+    CLogDivert(const CLogDivert&) = delete;
+    CLogDivert& operator=(const CLogDivert&) = delete;
+
+    using Lines = std::vector<std::pair<int, std::string>>;
+    // The lines kept so far; the divert starts empty again.
+    Lines take();
+    // Writes kept lines through `log`.
+    static void replay(const Lines& lines);
+
+    // The divert of the calling thread (null when there is none).
+    static CLogDivert* current();
+    void keep(int level, const char* format, va_list args);
+
+  private:
+    CLogDivert* m_previous;
+    Lines m_lines;
+};
 
 // Process-wide destination and filter of the log.
 class CLogSink {

@@ -362,6 +362,13 @@ class CVantrel {
     enum class Step { kRepeat, kEndFrame, kReturn };
     using TagMethod = void (CVantrel::*)(CScriptBlock&, bool);
 
+    // The frame update without the prediction that follows it.
+    void runFrame(uint32_t time);
+    // Image prediction (image_prediction.cpp): when the script has stopped
+    // at a wait somewhere new, the images of the blocks ahead are handed to
+    // the stage's predictor; every frame the predictor does its share.
+    void predictImages();
+
     void registerTags();
     void addTag(const char* name, TagMethod method);
 
@@ -687,6 +694,10 @@ class CVantrel {
     // A non-penetrating layer click / rollover was taken in this frame.
     bool m_layerClickTaken = false;
     bool m_layerRolloverTaken = false;
+    // The wait whose blocks ahead were last scanned for images.
+    std::string m_predictedFile;
+    unsigned m_predictedIndex = 0;
+    bool m_predicted = false;
     int m_videoSkipMode = 0;
     // The audio device the movie player was made for.
     const IAudioDevice* m_videoAudioDevice = nullptr;

@@ -37,6 +37,11 @@ bool isBefore(uint32_t a, uint32_t b) {
 }  // namespace
 
 void CVantrel::update(uint32_t time) {
+    runFrame(time);
+    predictImages();
+}
+
+void CVantrel::runFrame(uint32_t time) {
     // 1.
     m_frameTime = time;
     m_retiredWidgets.clear();

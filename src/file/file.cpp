@@ -63,6 +63,20 @@ long CFile::size() {
     return static_cast<long>(st.st_size);
 }
 
+bool CFile::identity(CFileIdentity& out) {
+    std::FILE* file = stream();
+    if (!file) return true;
+    struct stat st;
+    if (::fstat(fileno(file), &st) != 0) return true;
+    out = CFileIdentity();
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    out.size = int64_t(st.st_size);
+    out.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.length = int64_t(st.st_size);
+    return false;
+}
+
 int CFile::close() {
     m_path.clear();
     if (!m_stream) return -1;

@@ -1,10 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace vantrel {
+
+// Which bytes an open file reads: the physical file (device, inode, size,
+// modification time) and the range of it. Two opens of one name that give
+// equal identities read the same bytes, unless the file was rewritten within
+// one tick of its clock without changing its size.
+struct CFileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    int64_t start = 0;
+    int64_t length = -1;
+    bool operator==(const CFileIdentity&) const = default;
+};
 
 // A file on disk opened for binary reading. Names may use `\` or `/`; a name
 // that does not open as written is looked up ignoring letter case and, for
@@ -39,6 +54,10 @@ class CFile {
     virtual int close();
     // The path the file was opened with.
     virtual const std::string& path() const { return m_path; }
+
+    // The identity of the open file; true when there is none (not open, or
+    // a file that is not on disk).
+    virtual bool identity(CFileIdentity& out);
 
     bool isOpen() const { return m_stream != nullptr; }
 

@@ -289,6 +289,13 @@ long CPackFile::size() {
     return isOpen() ? static_cast<long>(m_header.length) : -1;
 }
 
+bool CPackFile::identity(CFileIdentity& out) {
+    if (CFile::identity(out)) return true;
+    out.start = m_header.start;
+    out.length = m_header.length;
+    return false;
+}
+
 int CPackFile::close() {
     m_header = CHeader();
     return CFile::close();

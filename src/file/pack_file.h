@@ -64,6 +64,8 @@ class CPackFile : public CFile {
     // The entry length; -1 when not open.
     long size() override;
     int close() override;
+    // The physical file's identity with the entry's range.
+    bool identity(CFileIdentity& out) override;
 
     // The physical file of the open entry ("" for a file opened from disk).
     virtual const std::string& physicalPath() const { return m_header.path; }

@@ -63,6 +63,17 @@ void CSurface::SwapPixels(CSurface& other) {
     Unlock();
 }
 
+void CSurface::Adopt(CSurface& from) {
+    MarkSceneChanged();
+    m_pixels = std::move(from.m_pixels);
+    m_width = from.m_width;
+    m_height = from.m_height;
+    m_pixelBits = from.m_pixelBits;
+    m_flags = from.m_flags;
+    from.m_width = 0;
+    from.m_height = 0;
+}
+
 size_t CSurface::GetByteSize() const {
     return size_t(GetBytesPerPixel()) * size_t(m_width) * size_t(m_height);
 }

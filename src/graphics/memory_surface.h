@@ -37,6 +37,11 @@ class CSurface : public ISurface {
     void Fill(uint32_t value) override;
     void Clear() override;
 
+    // Takes over the pixels, size and format of `from`, which is left without
+    // pixels: an image decoded into a plain surface elsewhere becomes this
+    // surface's without a copy.
+    virtual void Adopt(CSurface& from);
+
     unsigned GetFlags() const { return m_flags; }
     // Exchanges pixels, size, format and flags with `other` without copying
     // a byte (a movie picture made on another thread becomes this surface's

@@ -12,6 +12,20 @@ namespace vantrel {
 uint64_t SceneGeneration();
 void MarkSceneChanged();
 
+// While one of these lives on a thread, MarkSceneChanged calls of that thread
+// count nothing: it writes surfaces that no frame shows yet (images decoded
+// ahead of need), so no frame needs to be drawn again for them.
+class CSceneChangesIgnored {
+  public:
+    CSceneChangesIgnored();
+    ~CSceneChangesIgnored();
+    CSceneChangesIgnored(const CSceneChangesIgnored&) = delete;
+    CSceneChangesIgnored& operator=(const CSceneChangesIgnored&) = delete;
+
+  private:
+    bool m_previous;
+};
+
 // Called while drawing by content whose picture follows the clock by itself:
 // a cell animation names the frame time (the tween clock, in ms) of its next
 // cell, a playing movie the current time. The frame due first is drawn even

@@ -275,6 +275,40 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
     EXPECT_EQ(counts(every.log).second, 0);
 }
 
+// Decoding images ahead of need changes nothing the play shows or keeps: the
+// same pictures frame for frame, the same variables and the same log (at
+// level 3, every block traced) as with prediction off; and the scene's
+// pictures did come from the predictor.
+TEST(DemoPlay, ImagePredictionChangesNoPictureNoVariableNoLogLine) {
+    std::vector<int> frames;
+    // A picture shown stays for many frames: every seventh frame sees each.
+    for (int f = 1; f <= 2113; f += 7) frames.push_back(f);
+    DemoGame demo;
+    demo.setDebugLevel(3);
+    const DemoGame::Run on =
+        demo.play(demoPlayScript(), frames, kFrameLimit, false, {}, {{"VANTREL_PREDICT", "1"}});
+    const DemoGame::Run off =
+        demo.play(demoPlayScript(), frames, kFrameLimit, false, {}, {{"VANTREL_PREDICT", "0"}});
+    ASSERT_FALSE(on.process.timedOut || off.process.timedOut);
+    int differing = 0;
+    for (int f : frames) {
+        const std::string a = readFile(on.shot(f)), b = readFile(off.shot(f));
+        ASSERT_FALSE(a.empty()) << "no picture of frame " << f;
+        if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs";
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(on.vars, off.vars);
+    // "graphics: N images decoded ahead of need were shown", only with prediction.
+    const std::string note = " images decoded ahead of need were shown\n";
+    std::string log = on.log;
+    const size_t at = log.find(note);
+    ASSERT_NE(at, std::string::npos);
+    const size_t start = log.rfind('\n', at) + 1;
+    EXPECT_GT(std::stol(log.substr(log.rfind(' ', at - 1) + 1)), 3);
+    log.erase(start, at + note.size() - start);
+    EXPECT_EQ(log, off.log);
+}
+
 // The same play in a window (Xvfb in the test scripts) through the OpenGL
 // back end: it runs on the real clock for the whole game (3,080 frames),
 // logs nothing (no fallback to the software back end, no error) and shows

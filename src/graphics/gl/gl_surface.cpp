@@ -82,6 +82,12 @@ bool CGlSurface::Init(int width, int height, int pixelBits, unsigned flags) {
     return false;
 }
 
+void CGlSurface::Adopt(CSurface& from) {
+    Release();
+    m_dirty = true;
+    CSurface::Adopt(from);
+}
+
 uint8_t* CGlSurface::GetLine(int y) {
     if (IsRenderTarget()) return nullptr;
     m_dirty = true;

@@ -19,6 +19,9 @@ class CGlSurface : public CSurface {
     ~CGlSurface() override;
 
     bool Init(int width, int height, int pixelBits, unsigned flags) override;
+    // Takes over the pixels of a plain surface; the texture follows before
+    // the next draw.
+    void Adopt(CSurface& from) override;
     void Lock() override {
         m_dirty = true;
         CSurface::Lock();

@@ -40,8 +40,20 @@ bool CGraphicLoaders::AddLoader(std::shared_ptr<IGraphicLoader> loader) {
 
 bool CGraphicLoaders::LoadFile(ISurface* surface, const std::string& name) {
     if (!m_fileFactory) return true;
+    return LoadFileFrom(*m_fileFactory, surface, name);
+}
+
+std::vector<std::string> CGraphicLoaders::CandidateNames(const std::string& name) const {
+    std::vector<std::string> names{name};
+    for (const Entry& e : m_loaders)
+        for (const std::string& extension : e.extensions) names.push_back(name + "." + extension);
+    return names;
+}
+
+bool CGraphicLoaders::LoadFileFrom(CFileFactory& files, ISurface* surface,
+                                   const std::string& name) {
     return loadByNameWithLoaders(
-        *m_fileFactory, m_loaders, name,
+        files, m_loaders, name,
         [surface](IGraphicLoader& loader, const std::shared_ptr<CFile>& file) {
             return LoadFromStart(loader, surface, *file);
         });

@@ -32,6 +32,11 @@ class CGraphicLoaders : public IGraphicLoader {
     //  2. `name` + "." + each extension of each loader, in registration order.
     // True when nothing loads.
     bool LoadFile(ISurface* surface, const std::string& name);
+    // The same search through another file factory (files held in memory).
+    bool LoadFileFrom(CFileFactory& files, ISurface* surface, const std::string& name);
+    // Every file name that search may open, in its order: `name`, then
+    // `name` + "." + each extension of each loader.
+    std::vector<std::string> CandidateNames(const std::string& name) const;
 
     const std::shared_ptr<CFileFactory>& GetFileFactory() const { return m_fileFactory; }
 

@@ -19,6 +19,7 @@
 #include "graphics/renderer_setup.h"
 #include "graphics/scene_generation.h"
 #include "graphics/software/software_renderer.h"
+#include "graphics/stage/image_predictor.h"
 #include "graphics/stage/message_layers.h"
 #include "graphics/stage/surface_manager.h"
 #include "graphics/stage/video_player.h"
@@ -74,6 +75,7 @@ CStage::CStage(SDL_Window* window, int clientWidth, int clientHeight) : m_window
     m_loaders->AddLoader(m_psd);
     m_surfaceManager = std::make_unique<CSurfaceManager>(m_surfaceFactory, m_loaders,
                                                          dv.getInt("ini.SurfaceCacheSize"));
+    StartPrediction();
 
     if (m_layerFactory) {
         for (LayerPtr& bar : m_bars) {
@@ -89,6 +91,12 @@ CStage::CStage(SDL_Window* window, int clientWidth, int clientHeight) : m_window
 }
 
 CStage::~CStage() {
+    if (m_predictor) {
+        log(3, "graphics: %llu images decoded ahead of need were shown",
+            static_cast<unsigned long long>(m_predictor->TakenCount()));
+        m_surfaceManager->SetPredictor(nullptr);
+        m_predictor.reset();
+    }
     log(3, "graphics: %llu frames composed, %llu unchanged frames not composed again",
         static_cast<unsigned long long>(m_composedFrames),
         static_cast<unsigned long long>(m_skippedFrames));

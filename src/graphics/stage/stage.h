@@ -20,6 +20,7 @@ namespace vantrel {
 
 class CFileFactory;
 class CGraphicLoaders;
+class CImagePredictor;
 class CJpg;
 class CMessageLayerRegistry;
 class CPng;
@@ -108,6 +109,15 @@ class CStage {
     CPng& GetPng() const { return *m_png; }
     CJpg& GetJpg() const { return *m_jpg; }
     CSurfaceManager& GetSurfaceManager() const { return *m_surfaceManager; }
+    // Images decoded ahead of need (stage_prediction.cpp). The predictor
+    // runs when ini.PredictCacheSize is above 0 and VANTREL_PREDICT is not
+    // "0"; null otherwise.
+    CImagePredictor* GetPredictor() const { return m_predictor.get(); }
+    // The images the scenario is expected to show next, nearest first;
+    // those in use or cached are left out.
+    void PredictImages(const std::vector<std::string>& names);
+    // The predictor's main-thread work of one frame.
+    void PumpPrediction();
     bool IsSoftwareRenderer() const { return m_software; }
     SDL_Window* GetWindow() const { return m_window; }
 
@@ -197,6 +207,7 @@ class CStage {
     // A frame of the full-window movie: its picture stretched over the
     // whole back buffer (black until the first picture).
     void DrawVideo();
+    void StartPrediction();
 
     SDL_Window* m_window;
     bool m_software = false;
@@ -209,6 +220,8 @@ class CStage {
     std::shared_ptr<CPsdLoader> m_psd;
     std::shared_ptr<CGraphicLoaders> m_loaders;
     std::unique_ptr<CSurfaceManager> m_surfaceManager;
+    // Stopped before the cache it feeds goes.
+    std::unique_ptr<CImagePredictor> m_predictor;
     DisplayObjectPtr m_root;
     SliderMap m_sliders;
     OverlayMap m_overlays;

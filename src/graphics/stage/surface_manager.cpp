@@ -5,6 +5,7 @@
 
 #include "debug/log.h"
 #include "graphics/image/graphic_loaders.h"
+#include "graphics/stage/image_predictor.h"
 
 namespace vantrel {
 
@@ -35,9 +36,12 @@ SurfacePtr CSurfaceManager::Acquire(const std::string& name) {
         return surface;
     }
     Trim();
-    if (!m_factory || !m_loaders) return nullptr;
-    SurfacePtr surface = m_factory->Create();
-    if (!surface || m_loaders->LoadFile(surface.get(), name)) return nullptr;
+    SurfacePtr surface = m_predictor ? m_predictor->Take(name) : nullptr;
+    if (!surface) {
+        if (!m_factory || !m_loaders) return nullptr;
+        surface = m_factory->Create();
+        if (!surface || m_loaders->LoadFile(surface.get(), name)) return nullptr;
+    }
     m_active[name] = surface;
     m_names[surface.get()] = name;
     m_useCounts[surface.get()] = 1;

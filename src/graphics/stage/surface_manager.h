@@ -13,6 +13,7 @@
 namespace vantrel {
 
 class CGraphicLoaders;
+class CImagePredictor;
 
 // Named-image cache. Every image a layer shows is acquired here by name and
 // released when the layer lets it go; images in use are shared, and released
@@ -23,7 +24,8 @@ class CSurfaceManager : public ISurfaceManager {
                     std::shared_ptr<CGraphicLoaders> loaders, int64_t budget);
 
     // The image `name`: shared when in use, taken back from the cache, or
-    // loaded (after trimming the cache). Empty when it does not load.
+    // loaded (after trimming the cache). Empty when it does not load. A
+    // picture the predictor decoded ahead of need stands in for the load.
     SurfacePtr Acquire(const std::string& name) override;
     // One user less. The last release caches the image, or lets it go when
     // the budget is exceeded. Surfaces the manager does not hold are ignored.
@@ -43,6 +45,14 @@ class CSurfaceManager : public ISurfaceManager {
     // Writes both lines to the log at level 3.
     void LogStatistics() const;
 
+    // Where images decoded ahead of need come from (null: none). Its
+    // pictures count in the total only once they are taken.
+    void SetPredictor(CImagePredictor* predictor) { m_predictor = predictor; }
+    // Whether `name` is in use or cached.
+    bool Holds(const std::string& name) const {
+        return m_active.count(name) != 0 || m_cached.count(name) != 0;
+    }
+
     int64_t GetBudget() const { return m_budget; }
     void SetBudget(int64_t budget) { m_budget = budget; }
     // Bytes of every surface held, in use or cached.
@@ -59,6 +69,7 @@ class CSurfaceManager : public ISurfaceManager {
 
     std::shared_ptr<ISurfaceFactory> m_factory;
     std::shared_ptr<CGraphicLoaders> m_loaders;
+    CImagePredictor* m_predictor = nullptr;
     int64_t m_budget;
     int64_t m_total = 0;
     std::map<std::string, SurfacePtr> m_active;
