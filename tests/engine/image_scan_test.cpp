@@ -104,9 +104,11 @@ TEST(ImageScan, CoversEveryImageParameterOfTheTagTable) {
     std::set<std::pair<std::string, std::string>> scanned(imageScanParameters().begin(),
                                                           imageScanParameters().end());
     for (const auto& pair : scanned) EXPECT_TRUE(table.count(pair)) << pair.first;
-    for (const auto& pair : table)
-        if (pair.second != "rule")
+    for (const auto& pair : table) {
+        if (pair.second != "rule") {
             EXPECT_TRUE(scanned.count(pair)) << pair.first << " " << pair.second;
+        }
+    }
 }
 
 TEST(ImageScan, ReturnsThroughTheCallStackAndStopsAtItsLimits) {
