@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "demo_game.h"
 #include "support/golden/golden_picture.h"
@@ -282,13 +286,19 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
 TEST(DemoPlay, ImagePredictionChangesNoPictureNoVariableNoLogLine) {
     std::vector<int> frames;
     // A picture shown stays for many frames: every seventh frame sees each.
-    for (int f = 1; f <= 2113; f += 7) frames.push_back(f);
-    DemoGame demo;
+    // The save and load screens after the save show the clock time of the
+    // save, which may differ between the two runs by a minute.
+    for (int f = 1; f <= 3079; f += 7)
+        if ((f < 2224 || f > 2290) && (f < 2920 || f > 2985)) frames.push_back(f);
+    // Each run plays its own copy: the settings and slots of one would
+    // change the other.
+    DemoGame demo, other;
     demo.setDebugLevel(3);
+    other.setDebugLevel(3);
     const DemoGame::Run on =
         demo.play(demoPlayScript(), frames, kFrameLimit, false, {}, {{"VANTREL_PREDICT", "1"}});
     const DemoGame::Run off =
-        demo.play(demoPlayScript(), frames, kFrameLimit, false, {}, {{"VANTREL_PREDICT", "0"}});
+        other.play(demoPlayScript(), frames, kFrameLimit, false, {}, {{"VANTREL_PREDICT", "0"}});
     ASSERT_FALSE(on.process.timedOut || off.process.timedOut);
     int differing = 0;
     for (int f : frames) {
@@ -297,7 +307,21 @@ TEST(DemoPlay, ImagePredictionChangesNoPictureNoVariableNoLogLine) {
         if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs";
     }
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(on.vars, off.vars);
+    // The same variables, but for the folders of the two copies.
+    auto withoutFolders = [](std::map<std::string, std::string> vars) {
+        vars.erase("s.datapath");
+        vars.erase("s.savepath");
+        return vars;
+    };
+    EXPECT_EQ(withoutFolders(on.vars), withoutFolders(off.vars));
+    // The same log but for the folders and the save times shown.
+    auto comparable = [](std::string log, const std::filesystem::path& folder) {
+        const std::string path = folder.string();
+        for (size_t at = log.find(path); at != std::string::npos; at = log.find(path, at))
+            log.replace(at, path.size(), "GAME");
+        static const std::regex time(R"(\d\d/\d\d \d\d:\d\d)");
+        return std::regex_replace(log, time, "MM/DD hh:mm");
+    };
     // "graphics: N images decoded ahead of need were shown", only with prediction.
     const std::string note = " images decoded ahead of need were shown\n";
     std::string log = on.log;
@@ -306,7 +330,7 @@ TEST(DemoPlay, ImagePredictionChangesNoPictureNoVariableNoLogLine) {
     const size_t start = log.rfind('\n', at) + 1;
     EXPECT_GT(std::stol(log.substr(log.rfind(' ', at - 1) + 1)), 3);
     log.erase(start, at + note.size() - start);
-    EXPECT_EQ(log, off.log);
+    EXPECT_EQ(comparable(log, demo.folder()), comparable(off.log, other.folder()));
 }
 
 // The same play in a window (Xvfb in the test scripts) through the OpenGL
