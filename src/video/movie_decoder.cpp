@@ -89,7 +89,12 @@ CMovieDecoder::CMovieDecoder(std::string path, int sampleRate, int width, int he
 }
 
 CMovieDecoder::~CMovieDecoder() {
-    m_stop = true;
+    {
+        // Under the lock, so that the decoder cannot test what it waits for
+        // just before the stop and then sleep through the notification.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
     m_changed.notify_all();
     if (m_thread.joinable()) m_thread.join();
 }
