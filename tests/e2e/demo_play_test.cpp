@@ -235,6 +235,42 @@ TEST(DemoPlay, RightClickOutOfTheSettingsScreenLeavesNothingOverTheStory) {
     EXPECT_EQ(run.log, "");  // the demo logs at level 1: nothing
 }
 
+// The demo played twice with different environments, each run in its own
+// copy of the game (the settings and slots of one run would change the
+// other) at log level 3, writing the pictures of every `step`-th frame but
+// those of the save and load screens after the save, which show the clock
+// time of the save (it may differ between the two runs by a minute). The
+// two runs show the same pictures and keep the same variables but for the
+// folders of the two copies.
+struct TwoPlays {
+    TwoPlays(int step, const std::map<std::string, std::string>& firstEnvironment,
+             const std::map<std::string, std::string>& secondEnvironment) {
+        std::vector<int> frames;
+        for (int f = 1; f <= 3079; f += step)
+            if ((f < 2224 || f > 2290) && (f < 2920 || f > 2985)) frames.push_back(f);
+        demo.setDebugLevel(3);
+        other.setDebugLevel(3);
+        first = demo.play(demoPlayScript(), frames, kFrameLimit, false, {}, firstEnvironment);
+        second = other.play(demoPlayScript(), frames, kFrameLimit, false, {}, secondEnvironment);
+        EXPECT_FALSE(first.process.timedOut || second.process.timedOut);
+        int differing = 0;
+        for (int f : frames) {
+            const std::string a = readFile(first.shot(f)), b = readFile(second.shot(f));
+            EXPECT_FALSE(a.empty()) << "no picture of frame " << f;
+            if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs";
+        }
+        EXPECT_EQ(differing, 0);
+        auto withoutFolders = [](std::map<std::string, std::string> vars) {
+            vars.erase("s.datapath");
+            vars.erase("s.savepath");
+            return vars;
+        };
+        EXPECT_EQ(withoutFolders(first.vars), withoutFolders(second.vars));
+    }
+    DemoGame demo, other;
+    DemoGame::Run first, second;
+};
+
 // Frames in which nothing visible changed are not composed again: the whole
 // play gives the same pictures, frame for frame, as a run that composes every
 // frame, and a good part of its frames (the click waits) were not composed.
@@ -243,30 +279,8 @@ TEST(DemoPlay, RightClickOutOfTheSettingsScreenLeavesNothingOverTheStory) {
 // screens after the save show the clock time of the save, which may differ
 // between the two runs by a minute: their frames are left out.
 TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
-    std::vector<int> frames;
-    for (int f = 1; f <= 3079; f += 3)
-        if ((f < 2224 || f > 2290) && (f < 2920 || f > 2985)) frames.push_back(f);
-    DemoGame demo, other;
-    demo.setDebugLevel(3);
-    other.setDebugLevel(3);
-    const DemoGame::Run skipping = demo.play(demoPlayScript(), frames, kFrameLimit, false);
-    const DemoGame::Run every = other.play(demoPlayScript(), frames, kFrameLimit, false, {},
-                                           {{"VANTREL_COMPOSE_EVERY_FRAME", "1"}});
-    ASSERT_FALSE(skipping.process.timedOut || every.process.timedOut);
-    int differing = 0;
-    for (int f : frames) {
-        const std::string a = readFile(skipping.shot(f)), b = readFile(every.shot(f));
-        ASSERT_FALSE(a.empty()) << "no picture of frame " << f;
-        if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs";
-    }
-    EXPECT_EQ(differing, 0);
-    // The same variables, but for the folders of the two copies.
-    auto withoutFolders = [](std::map<std::string, std::string> vars) {
-        vars.erase("s.datapath");
-        vars.erase("s.savepath");
-        return vars;
-    };
-    EXPECT_EQ(withoutFolders(skipping.vars), withoutFolders(every.vars));
+    TwoPlays plays(3, {}, {{"VANTREL_COMPOSE_EVERY_FRAME", "1"}});
+    const DemoGame::Run &skipping = plays.first, &every = plays.second;
     // "graphics: C frames composed, S unchanged frames not composed again"
     auto counts = [](const std::string& log) {
         const size_t at = log.find("frames composed, ");
@@ -284,36 +298,9 @@ TEST(DemoPlay, SkippingUnchangedFramesChangesNoPicture) {
 // level 3, every block traced) as with prediction off; and the scene's
 // pictures did come from the predictor.
 TEST(DemoPlay, ImagePredictionChangesNoPictureNoVariableNoLogLine) {
-    std::vector<int> frames;
     // A picture shown stays for many frames: every seventh frame sees each.
-    // The save and load screens after the save show the clock time of the
-    // save, which may differ between the two runs by a minute.
-    for (int f = 1; f <= 3079; f += 7)
-        if ((f < 2224 || f > 2290) && (f < 2920 || f > 2985)) frames.push_back(f);
-    // Each run plays its own copy: the settings and slots of one would
-    // change the other.
-    DemoGame demo, other;
-    demo.setDebugLevel(3);
-    other.setDebugLevel(3);
-    const DemoGame::Run on =
-        demo.play(demoPlayScript(), frames, kFrameLimit, false, {}, {{"VANTREL_PREDICT", "1"}});
-    const DemoGame::Run off =
-        other.play(demoPlayScript(), frames, kFrameLimit, false, {}, {{"VANTREL_PREDICT", "0"}});
-    ASSERT_FALSE(on.process.timedOut || off.process.timedOut);
-    int differing = 0;
-    for (int f : frames) {
-        const std::string a = readFile(on.shot(f)), b = readFile(off.shot(f));
-        ASSERT_FALSE(a.empty()) << "no picture of frame " << f;
-        if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs";
-    }
-    EXPECT_EQ(differing, 0);
-    // The same variables, but for the folders of the two copies.
-    auto withoutFolders = [](std::map<std::string, std::string> vars) {
-        vars.erase("s.datapath");
-        vars.erase("s.savepath");
-        return vars;
-    };
-    EXPECT_EQ(withoutFolders(on.vars), withoutFolders(off.vars));
+    TwoPlays plays(7, {{"VANTREL_PREDICT", "1"}}, {{"VANTREL_PREDICT", "0"}});
+    const DemoGame::Run &on = plays.first, &off = plays.second;
     // The same log but for the folders and the save times shown.
     auto comparable = [](std::string log, const std::filesystem::path& folder) {
         const std::string path = folder.string();
@@ -330,7 +317,7 @@ TEST(DemoPlay, ImagePredictionChangesNoPictureNoVariableNoLogLine) {
     const size_t start = log.rfind('\n', at) + 1;
     EXPECT_GT(std::stol(log.substr(log.rfind(' ', at - 1) + 1)), 3);
     log.erase(start, at + note.size() - start);
-    EXPECT_EQ(comparable(log, demo.folder()), comparable(off.log, other.folder()));
+    EXPECT_EQ(comparable(log, plays.demo.folder()), comparable(off.log, plays.other.folder()));
 }
 
 // The same play in a window (Xvfb in the test scripts) through the OpenGL
