@@ -247,7 +247,11 @@ int main(int argc, char** argv) {
     bool allIdentical = true;
     std::printf("%-24s %9s %9s %6s %5s %9s %9s %6s %9s %9s %6s\n", "picture", "libpng", "libspng",
                 "ratio", "same", "zlib", "libdeflt", "ratio", "before", "after", "ratio");
-    for (const auto& [name, file] : pictures) {
+    for (const auto& picture : pictures) {
+        // Named references, not a structured binding: the lambdas below
+        // capture `file`, which clang 14 does not allow for a binding.
+        const auto& name = picture.first;
+        const auto& file = picture.second;
         const Decoded a = DecodeLibpng(file), b = DecodeSpng(file);
         const bool same = !a.failed && !b.failed && a.pixels == b.pixels;
         allIdentical = allIdentical && same;

@@ -26,9 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFiles = 50;
-constexpr int kLabelsPerFile = 100;     // 5,000 labels
-constexpr int kImageRefsPerFile = 400;  // 20,000 image references
-constexpr int kJumpsPerFile = 100;      // 5,000 targets
+constexpr int kLabelsPerFile = 100;                      // 5,000 labels
+[[maybe_unused]] constexpr int kImageRefsPerFile = 400;  // 20,000 image references
+[[maybe_unused]] constexpr int kJumpsPerFile = 100;      // 5,000 targets
 constexpr int kImages = 500;
 constexpr size_t kBytesPerFile = 600000;  // 30 MB of scenario
 

@@ -337,7 +337,9 @@ TEST_F(PackFileTest, DuplicateSharesTheStreamAndEntry) {
     EXPECT_TRUE(plain->open("entry"));  // a plain file does not look into archives
     EXPECT_FALSE(plain->open("root.pfs"));
     EXPECT_EQ(plain->size(), static_cast<long>(fs::file_size("root.pfs")));
-    EXPECT_EQ(typeid(*plain->duplicate(true)), typeid(CFile));
+    const auto copy = plain->duplicate(true);
+    const CFile& copied = *copy;
+    EXPECT_EQ(typeid(copied), typeid(CFile));
 }
 
 TEST_F(PackFileTest, FoldersAreNotFiles) {
