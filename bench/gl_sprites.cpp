@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/dynamic_variables.h"
+#include "common/sprite_scene.h"
 #include "graphics/gl/gl_program.h"
 #include "graphics/gl/gl_renderer.h"
 #include "graphics/layer/layer.h"
@@ -41,12 +42,9 @@
 namespace {
 
 using namespace vantrel;
+using namespace bench;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-constexpr int kSprites = 1000;
-constexpr int kSpriteSize = 64;
-constexpr int kRounds = 30;  // blocks of each kind  // blocks of each kind
+constexpr int kRounds = 30;  // blocks of each kind
 constexpr int kBlock = 4;    // frames per block
 
 // Images the sprites take in turn: 8, or GL_SPRITES_IMAGES (1 gives runs of
@@ -56,64 +54,10 @@ int imageCount() {
     return v && std::atoi(v) > 0 ? std::atoi(v) : 8;
 }
 
-// A soft disc: opaque centre, transparent corners, a blended rim.
-void paintSprite(ISurface& s, uint32_t colour) {
-    s.Lock();
-    for (int y = 0; y < kSpriteSize; ++y) {
-        uint8_t* row = s.GetLine(y);
-        for (int x = 0; x < kSpriteSize; ++x) {
-            const double dx = x - 31.5, dy = y - 31.5;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            const int a = d < 24 ? 255 : d < 32 ? int(255 * (32 - d) / 8) : 0;
-            const uint32_t v = (colour & 0xFFFFFF) | uint32_t(a) << 24;
-            std::memcpy(row + 4 * x, &v, 4);
-        }
-    }
-    s.Unlock();
-}
-
-struct Scene {
-    std::shared_ptr<CVantrelLayer> root = std::make_shared<CVantrelLayer>();
-    std::vector<VantrelLayerPtr> sprites;
-    std::vector<int> x0, y0, vx, vy;
-    int frame = 0;
-
-    Scene(ILayerFactory& layers, ISurfaceFactory& surfaces) {
-        std::mt19937 rng(7);
-        std::vector<SurfacePtr> images;
-        for (int i = 0; i < imageCount(); ++i) {
-            SurfacePtr s = surfaces.Create();
-            s->Init(kSpriteSize, kSpriteSize, ISurface::PIXEL_32, 0);
-            paintSprite(*s, rng());
-            images.push_back(s);
-        }
-        for (int i = 0; i < kSprites; ++i) {
-            LayerPtr layer = layers.Create();
-            layer->SetImage(images[i % images.size()]);
-            auto node = std::make_shared<CVantrelLayer>(layer, nullptr);
-            char name[16];
-            std::snprintf(name, sizeof name, "s%04d", i);
-            root->Set(std::string("sprites.") + name, node);
-            sprites.push_back(node);
-            x0.push_back(int(rng() % kWidth) - kSpriteSize / 2);
-            y0.push_back(int(rng() % kHeight) - kSpriteSize / 2);
-            vx.push_back(int(rng() % 7) - 3);
-            vy.push_back(int(rng() % 7) - 3);
-        }
-        root->Commit();
-    }
-
-    void move() {
-        ++frame;
-        for (int i = 0; i < kSprites; ++i) {
-            sprites[i]->SetLeft(wrap(x0[i] + vx[i] * frame, kWidth));
-            sprites[i]->SetTop(wrap(y0[i] + vy[i] * frame, kHeight));
-        }
-    }
-    static int wrap(int v, int range) {
-        const int span = range + kSpriteSize;
-        return ((v + kSpriteSize) % span + span) % span - kSpriteSize;
-    }
+// The sprites without event handlers, taking imageCount() pictures in turn.
+struct Scene : SpriteScene {
+    Scene(ILayerFactory& layers, ISurfaceFactory& surfaces)
+        : SpriteScene(layers, surfaces, imageCount(), false) {}
 };
 
 double seconds(clockid_t clock) {

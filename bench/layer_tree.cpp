@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sprite_scene.h"
 #include "graphics/gl/gl_renderer.h"
 #include "graphics/layer/layer.h"
 #include "graphics/layer/layer_input.h"
@@ -26,25 +27,7 @@
 namespace {
 
 using namespace vantrel;
-
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-constexpr int kSprites = 1000;
-constexpr int kSpriteSize = 64;
-
-// A soft disc: opaque centre, transparent corners, a blended rim.
-void paintSprite(ISurface& s, uint32_t colour) {
-    for (int y = 0; y < kSpriteSize; ++y) {
-        uint8_t* row = s.GetLine(y);
-        for (int x = 0; x < kSpriteSize; ++x) {
-            const double dx = x - 31.5, dy = y - 31.5;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            const int a = d < 24 ? 255 : d < 32 ? int(255 * (32 - d) / 8) : 0;
-            const uint32_t v = (colour & 0xFFFFFF) | uint32_t(a) << 24;
-            std::memcpy(row + 4 * x, &v, 4);
-        }
-    }
-}
+using namespace bench;
 
 // The mouse rests in the middle of the screen, button up.
 class RestingMouse : public ILayerInput {
@@ -55,55 +38,15 @@ class RestingMouse : public ILayerInput {
     bool IsLeftDown() override { return false; }
 };
 
-// 1,000 sprites under one container, each with a rollover and a rollout
-// handler so that the event pass hit-tests every one of them.
-struct Scene {
-    std::shared_ptr<CVantrelLayer> root = std::make_shared<CVantrelLayer>();
-    std::vector<VantrelLayerPtr> sprites;
-    std::vector<int> x0, y0, vx, vy;
-    int frame = 0;
-    int events = 0;
-
-    Scene(ILayerFactory& layers, ISurfaceFactory& surfaces) {
+// The sprites with a rollover and a rollout handler each, so that the event
+// pass hit-tests every one of them, under a mouse that rests.
+struct Scene : SpriteScene {
+    Scene(ILayerFactory& layers, ISurfaceFactory& surfaces)
+        : SpriteScene(layers, surfaces, 8, true) {
         SetLayerInput(std::make_shared<RestingMouse>());
-        std::mt19937 rng(7);
-        std::vector<SurfacePtr> images;
-        for (int i = 0; i < 8; ++i) {
-            SurfacePtr s = surfaces.Create();
-            s->Init(kSpriteSize, kSpriteSize, ISurface::PIXEL_32, 0);
-            paintSprite(*s, rng());
-            images.push_back(s);
-        }
-        for (int i = 0; i < kSprites; ++i) {
-            LayerPtr layer = layers.Create();
-            layer->SetImage(images[i % images.size()]);
-            layer->SetEventHandler(ILayer::EVENT_ROLLOVER, [this] { ++events; });
-            layer->SetEventHandler(ILayer::EVENT_ROLLOUT, [this] { ++events; });
-            auto node = std::make_shared<CVantrelLayer>(layer, nullptr);
-            char name[16];
-            std::snprintf(name, sizeof name, "s%04d", i);
-            root->Set(std::string("sprites.") + name, node);
-            sprites.push_back(node);
-            x0.push_back(int(rng() % kWidth) - kSpriteSize / 2);
-            y0.push_back(int(rng() % kHeight) - kSpriteSize / 2);
-            vx.push_back(int(rng() % 7) - 3);
-            vy.push_back(int(rng() % 7) - 3);
-        }
-        root->Commit();
     }
     ~Scene() { SetLayerInput(nullptr); }
 
-    void move() {
-        ++frame;
-        for (int i = 0; i < kSprites; ++i) {
-            sprites[i]->SetLeft(wrap(x0[i] + vx[i] * frame, kWidth));
-            sprites[i]->SetTop(wrap(y0[i] + vy[i] * frame, kHeight));
-        }
-    }
-    static int wrap(int v, int range) {
-        const int span = range + kSpriteSize;
-        return ((v + kSpriteSize) % span + span) % span - kSpriteSize;
-    }
     void frameThrough(IGraphicRenderer& renderer) {
         move();
         root->ProcessEvents(CMatrix2D(), 255.0f);
